@@ -1,0 +1,40 @@
+# Two commands set everything up: `make run` and `make test`. Both install what is missing first.
+FUZZ_SECONDS ?= 60
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+.PHONY: run test deps build asan-test fuzz format format-check clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset dev
+	cmake --build --preset dev
+
+test: build
+	ctest --preset dev
+
+run: build
+	./build/dev/app/kippu
+
+asan-test: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+# Bounded fuzz run of the count conversion; a crash or a mismatch fails it.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	mkdir -p build/fuzz/corpus
+	./build/fuzz/fuzz/convert_count_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=64 \
+		-print_final_stats=1 build/fuzz/corpus fuzz/seeds
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check: deps
+	clang-format --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf build
