@@ -15,7 +15,7 @@ test: build
 	ctest --preset dev
 
 run: build
-	./build/dev/app/kippu
+	./build/dev/kippu
 
 asan-test: deps
 	cmake --preset asan

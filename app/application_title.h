@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The application's title from the executable's path: the file name after the last '/', cut at
+// its first '.', every character after the first lowercased, at most 255 bytes. UTF-8 characters
+// stay whole.
+std::string DeriveApplicationTitle(std::string_view executablePath);
