@@ -2,12 +2,20 @@
 
 #include "app/application_title.h"
 #include "app/boxes.h"
+#include "app/group_separator.h"
+#include "app/signal_bridge.h"
 #include "fare/exception.h"
 
-// Stub: replaced by the real application object.
+#include <QEvent>
+
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(QString::fromStdString(DeriveApplicationTitle(
-                                    QCoreApplication::applicationFilePath().toStdString()))) {}
+                                    QCoreApplication::applicationFilePath().toStdString()))) {
+    LoadGroupSeparator();
+    // Not setApplicationDisplayName, which Qt would append to every window title.
+    setApplicationName(title_);
+    connect(new SignalBridge(this), &SignalBridge::Received, this, &TApplication::Terminate);
+}
 
 TApplication::~TApplication() = default;
 
@@ -20,10 +28,19 @@ const QString& TApplication::Title() const {
 }
 
 int TApplication::Run(const FormFactory& createForm) {
-    auto form = createForm();
-    Dispatch([&] { form->FormCreate(); });
-    form->show();
-    exec();
+    try {
+        const std::unique_ptr<TForm> form = createForm();
+        // Every control exists now, and the window is not yet shown.
+        Dispatch([&form] { form->FormCreate(); });
+        if (!terminated_) {
+            form->show();
+        }
+        if (!terminated_) {
+            exec();
+        }
+    } catch (const Exception& e) {
+        ShowErrorBox(e);
+    }
     return 0;
 }
 
@@ -31,16 +48,40 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const Exception& e) {
-        ShowErrorBox(e);
+        Report(e);
     }
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-    return QApplication::notify(receiver, event);
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Exception& e) {
+        Report(e);
+        return true;
+    }
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    // Closing a box rejects it; exit then ends its nested loop along with the main one.
+    closeAllWindows();
+    exit(0);
 }
 
 bool TApplication::event(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        ReloadSystemLocale();
+        LoadGroupSeparator();
+    }
     return QApplication::event(event);
+}
+
+void TApplication::Report(const Exception& e) {
+    // A button or scroll bar that holds the mouse would stay pressed behind the box.
+    if (QWidget* grabber = QWidget::mouseGrabber()) {
+        grabber->releaseMouse();
+    }
+    ShowErrorBox(e);
 }
 
 const QString& ApplicationTitle() {

@@ -21,7 +21,9 @@ public:
 using FormFactory = std::function<std::unique_ptr<TForm>()>;
 
 // The application object: title, start-up, the dispatch that reports escaped exceptions, the
-// reaction to locale changes and to termination signals.
+// reaction to locale changes and to termination signals. Constructing it reads the locale's
+// digit-group separator and derives the title, which is also the application name (X window
+// class); the main window keeps its own caption.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
@@ -32,20 +34,32 @@ public:
     // Caption of both boxes; derived once from the executable's path.
     const QString& Title() const;
 
-    // Creates the main form, shows it and runs the loop until it is closed. Always returns 0.
+    // Creates the main form, runs its FormCreate, shows it and runs the loop until it is closed.
+    // An Exception from creating or first showing the form is shown in the error box and ends
+    // the start; one from FormCreate is shown and the start goes on. Always returns 0.
     int Run(const FormFactory& createForm);
 
     // Runs one event handler. An Exception escaping it is shown in the error box and the loop
     // goes on; nothing of it reaches Qt's frames.
     void Dispatch(const std::function<void()>& handler);
 
+    // Last-resort net: an Exception that an event handler lets escape past Dispatch is shown in
+    // the error box and the event counts as handled.
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Ends the application as a termination signal does: open boxes close as cancelled, the
+    // windows close, every event loop ends, and Run returns 0.
+    void Terminate();
+
 protected:
+    // LocaleChange reads the digit-group separator again.
     bool event(QEvent* event) override;
 
 private:
+    void Report(const Exception& e);
+
     QString title_;
+    bool terminated_ = false;
 };
 
 // Shorthand for TApplication::Instance()->Title().

@@ -1,19 +1,22 @@
 #include "app/boxes.h"
 
-#include "app/application.h"
+#include "app/message_dialog.h"
 #include "fare/exception.h"
 
-#include <QMessageBox>
-
-// Stub: replaced by the real boxes.
 std::string WithFinalPeriod(std::string_view message) {
+    // The last byte stands for the last character: every byte of a multi-byte UTF-8 character is
+    // 0x80 or above, so such a character compares greater than '.' as a whole would.
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        return std::string(message) + '.';
+    }
     return std::string(message);
 }
 
 void ShowErrorBox(const Exception& e) {
-    QMessageBox::critical(nullptr, ApplicationTitle(), QString::fromStdString(e.Message()));
+    MessageDialog::Show(MessageDialog::Kind::Error,
+                        QString::fromStdString(WithFinalPeriod(e.Message())));
 }
 
 void ShowNotice(const QString& text) {
-    QMessageBox::information(nullptr, ApplicationTitle(), text);
+    MessageDialog::Show(MessageDialog::Kind::Notice, text);
 }

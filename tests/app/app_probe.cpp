@@ -1,0 +1,68 @@
+// A child program for the process tests: the application object in one of a few situations,
+// reporting on stdout what the test needs to see.
+//   separator             prints the digit-group separator read at start-up, as hex
+//   locale-change LANG    prints it, switches LANG, sends LocaleChange, prints it again
+//   notice | error        runs the start-up with a window that opens that box, printing
+//                         "box up" while it is open and the box's outcome once it closes
+#include "app/application.h"
+#include "app/message_dialog.h"
+#include "app/stand_in_form.h"
+#include "fare/amount_format.h"
+#include "fare/exception.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void Print(const char* line) {
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+void PrintSeparator() {
+    std::printf("%02x\n", static_cast<unsigned char>(GroupSeparator()));
+    std::fflush(stdout);
+}
+
+void OpenBox(const QString& scenario) {
+    QTimer::singleShot(0, [] { Print("box up"); });
+    if (scenario == u"notice") {
+        const int result = MessageDialog::Show(MessageDialog::Kind::Notice,
+                                               QStringLiteral("枚数を入力してください"));
+        Print(result == QDialog::Rejected ? "rejected" : "accepted");
+    } else {
+        TApplication::Instance()->Dispatch(
+            [] { throw EConvertError("'abc' は整数ではありません"); });
+        Print("reported");
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    TApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString scenario = arguments.value(1);
+
+    if (scenario == u"separator") {
+        PrintSeparator();
+        return 0;
+    }
+    if (scenario == u"locale-change") {
+        PrintSeparator();
+        qputenv("LANG", arguments.value(2).toUtf8());
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(&application, &change);
+        PrintSeparator();
+        return 0;
+    }
+    return application.Run([scenario] {
+        auto form = std::make_unique<StandInForm>();
+        QTimer::singleShot(0, form.get(), [scenario] {
+            TApplication::Instance()->Dispatch([scenario] { OpenBox(scenario); });
+        });
+        return form;
+    });
+}

@@ -1,0 +1,191 @@
+#include "app/application.h"
+#include "box_watcher.h"
+#include "fare/exception.h"
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const std::string CountError = "'abc' は整数ではありません";
+
+// A main window that records what its start-up saw, and fails where a test asks it to.
+class ProbeForm : public TForm {
+public:
+    struct Record {
+        bool createRan = false;
+        bool controlExistedInCreate = false;
+        bool visibleInCreate = true;
+        bool shown = false;
+    };
+
+    ProbeForm(Record& record, bool createThrows)
+        : record_(record), createThrows_(createThrows), entry_(new QLineEdit(this)) {}
+
+    void FormCreate() override {
+        record_.createRan = true;
+        record_.controlExistedInCreate = entry_ != nullptr;
+        record_.visibleInCreate = isVisible();
+        entry_->setText(QStringLiteral("written before the failure"));
+        if (createThrows_) {
+            throw EConvertError(CountError);
+        }
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        record_.shown = true;
+        TForm::showEvent(event);
+        // Ends the loop as closing the main window does.
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+
+private:
+    Record& record_;
+    bool createThrows_;
+    QLineEdit* entry_;
+};
+
+// An object whose event handling throws past any Dispatch.
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            throw EConvertError(CountError);
+        }
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dispatchReports_data();
+    void dispatchReports();
+    void loopGoesOnAfterReport();
+    void notifyIsLastNet();
+    void startFails_data();
+    void startFails();
+    void startRuns_data();
+    void startRuns();
+    void title();
+};
+
+void ApplicationTest::dispatchReports_data() {
+    QTest::addColumn<bool>("derived");
+
+    QTest::newRow("EConvertError") << true;
+    QTest::newRow("Exception itself") << false;
+}
+
+void ApplicationTest::dispatchReports() {
+    QFETCH(bool, derived);
+
+    const BoxWatcher watcher;
+    TApplication::Instance()->Dispatch([&] {
+        if (derived) {
+            throw EConvertError(CountError);
+        }
+        throw Exception(CountError);
+    });
+
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    QCOMPARE(watcher.Boxes().front().text, QString::fromStdString(CountError + "."));
+}
+
+void ApplicationTest::loopGoesOnAfterReport() {
+    QPushButton button;
+    int presses = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&presses] {
+        TApplication::Instance()->Dispatch([&presses] {
+            ++presses;
+            throw EConvertError(CountError);
+        });
+    });
+    const BoxWatcher watcher;
+    QEventLoop loop;
+    QTimer::singleShot(0, &button, &QPushButton::click);
+    QTimer::singleShot(0, &button, &QPushButton::click);
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(1); });
+
+    QCOMPARE(loop.exec(), 1);
+    QCOMPARE(presses, 2);
+    QCOMPARE(watcher.Boxes().size(), 2u);
+}
+
+void ApplicationTest::notifyIsLastNet() {
+    ThrowingObject object;
+    const BoxWatcher watcher;
+    QEvent event(QEvent::User);
+
+    QVERIFY(QCoreApplication::sendEvent(&object, &event));
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    QCOMPARE(watcher.Boxes().front().text, QString::fromStdString(CountError + "."));
+}
+
+void ApplicationTest::startFails_data() {
+    QTest::addColumn<bool>("derived");
+
+    QTest::newRow("window creation throws EConvertError") << true;
+    QTest::newRow("window creation throws Exception") << false;
+}
+
+void ApplicationTest::startFails() {
+    QFETCH(bool, derived);
+
+    const BoxWatcher watcher;
+    // Returning at all shows that the loop never ran: no window would ever end it.
+    const int exitCode = TApplication::Instance()->Run([derived]() -> std::unique_ptr<TForm> {
+        if (derived) {
+            throw EConvertError("TForm1 リソースが見つかりません");
+        }
+        throw Exception("TForm1 リソースが見つかりません");
+    });
+
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    QCOMPARE(watcher.Boxes().front().text, QStringLiteral("TForm1 リソースが見つかりません."));
+}
+
+void ApplicationTest::startRuns_data() {
+    QTest::addColumn<bool>("createThrows");
+    QTest::addColumn<int>("boxes");
+
+    QTest::newRow("FormCreate succeeds: no box") << false << 0;
+    QTest::newRow("FormCreate throws: error box, window still shown") << true << 1;
+}
+
+void ApplicationTest::startRuns() {
+    QFETCH(bool, createThrows);
+    QFETCH(int, boxes);
+
+    ProbeForm::Record record;
+    const BoxWatcher watcher;
+    const int exitCode = TApplication::Instance()->Run(
+        [&] { return std::make_unique<ProbeForm>(record, createThrows); });
+
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(int(watcher.Boxes().size()), boxes);
+    QVERIFY(record.createRan);
+    QVERIFY(record.controlExistedInCreate);
+    QVERIFY(!record.visibleInCreate);
+    QVERIFY(record.shown);
+}
+
+void ApplicationTest::title() {
+    QCOMPARE(ApplicationTitle(), QStringLiteral("application_test"));
+    QCOMPARE(QCoreApplication::applicationName(), ApplicationTitle());
+}
+
+int main(int argc, char* argv[]) {
+    TApplication application(argc, argv);
+    ApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "application_test.moc"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/message_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+// What a test saw of one box while it was up.
+struct BoxSnapshot {
+    QString title;
+    QString text;
+    bool hasIcon = false;
+    QStringList buttons;
+    bool okIsDefault = false;
+    bool okHasFocus = false;
+    Qt::WindowModality modality = Qt::NonModal;
+    QRect frame;
+    QRect available;
+    QRect okButton;
+    int scrollMaximum = 0;
+    bool stuck = false; // still up after its dismissal; the watcher then rejected it
+};
+
+// Watches for boxes while a test's code runs: each box that opens is recorded, then `dismiss`
+// ends it (by default its OK button). Polls, since a box runs its own nested loop.
+class BoxWatcher {
+public:
+    using Dismiss = std::function<void(MessageDialog*)>;
+
+    explicit BoxWatcher(Dismiss dismiss = [](MessageDialog* box) { box->OkButton()->click(); })
+        : dismiss_(std::move(dismiss)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(5);
+    }
+
+    const std::vector<BoxSnapshot>& Boxes() const { return boxes_; }
+
+private:
+    void Poll() {
+        auto* box = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        if (box == last_) {
+            // Fail the test rather than hang it when a way of dismissing does not work.
+            if (++pollsSinceDismiss_ == StuckPolls) {
+                boxes_.back().stuck = true;
+                box->reject();
+            }
+            return;
+        }
+        last_ = box;
+        pollsSinceDismiss_ = 0;
+        BoxSnapshot seen;
+        seen.title = box->windowTitle();
+        seen.text = box->TextArea()->toPlainText();
+        seen.hasIcon = box->findChild<QLabel*>(QStringLiteral("icon")) != nullptr;
+        for (const QPushButton* button : box->findChildren<QPushButton*>()) {
+            seen.buttons << button->text();
+        }
+        seen.okIsDefault = box->OkButton()->isDefault();
+        seen.okHasFocus = box->focusWidget() == box->OkButton();
+        seen.modality = box->windowModality();
+        seen.frame = box->frameGeometry();
+        seen.available = box->screen()->availableGeometry();
+        seen.okButton = QRect(box->OkButton()->mapTo(box, QPoint(0, 0)), box->OkButton()->size());
+        seen.okButton.translate(box->geometry().topLeft());
+        seen.scrollMaximum = box->TextArea()->verticalScrollBar()->maximum();
+        boxes_.push_back(seen);
+        dismiss_(box);
+    }
+
+    static constexpr int StuckPolls = 200;
+
+    Dismiss dismiss_;
+    int pollsSinceDismiss_ = 0;
+    QTimer timer_;
+    QPointer<MessageDialog> last_;
+    std::vector<BoxSnapshot> boxes_;
+};
