@@ -2,7 +2,7 @@
 FUZZ_SECONDS ?= 60
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: run test deps build asan-test fuzz format format-check clean
+.PHONY: run test deps build asan-test fuzz format format-check clean bench-boxes
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,12 @@ fuzz: deps
 	mkdir -p build/fuzz/corpus
 	./build/fuzz/fuzz/convert_count_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=64 \
 		-print_final_stats=1 build/fuzz/corpus fuzz/seeds
+
+# Time from the call until a box is up and painted, up to a 1,000,000-character message.
+bench-boxes: deps
+	cmake --preset release
+	cmake --build --preset release --target box_open_bench
+	QT_QPA_PLATFORM=offscreen ./build/release/bench/box_open_bench
 
 format:
 	clang-format -i $(SOURCES)
