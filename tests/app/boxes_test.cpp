@@ -127,6 +127,7 @@ void BoxesTest::boxShows() {
     QVERIFY(box.okIsDefault);
     QVERIFY(box.okHasFocus);
     QCOMPARE(box.modality, Qt::ApplicationModal);
+    QVERIFY((box.frame.center() - box.available.center()).manhattanLength() <= 1);
     QCOMPARE(box.scrollMaximum, 0);
     QVERIFY(!box.stuck);
 }
