@@ -119,7 +119,11 @@ int MessageDialog::Show(Kind kind, const QString& text) {
     // On the heap with the active window as owner, so it stays above that window; guarded, since
     // the owner may be gone by the time the box is dismissed.
     const QPointer<MessageDialog> box = new MessageDialog(kind, text, previousWindow);
-    box->adjustSize();
+    // The final size is known only once the style has polished the box and its layout ran; the
+    // frame only once its native window exists.
+    box->ensurePolished();
+    box->layout()->activate();
+    box->winId();
     QRect frame = box->frameGeometry();
     frame.moveCenter(ScreenOf(previousWindow)->availableGeometry().center());
     box->move(frame.topLeft());
