@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPalette>
+#include <QShortcutEvent>
 #include <qdrawutil.h>
 
 #include <limits>
@@ -95,4 +96,12 @@ TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
     // and makes a focused default button take Enter itself.
     setAutoDefault(true);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+bool TBitBtn::event(QEvent* event) {
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        click();
+        return true;
+    }
+    return QPushButton::event(event);
 }

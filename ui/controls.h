@@ -52,4 +52,8 @@ protected:
 class TBitBtn : public QPushButton {
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
+
+protected:
+    // The access key presses the button at once, like a click, rather than animating it first.
+    bool event(QEvent* event) override;
 };

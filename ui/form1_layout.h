@@ -18,7 +18,7 @@ enum class ControlFont { Window, Large };
 enum class ButtonKind { None, Custom, Ok, Close };
 
 // Controls in their field order.
-enum class ControlId : std::size_t {
+enum class ControlId {
     Panel1,
     Label1,
     Label2,
