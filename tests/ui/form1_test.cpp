@@ -92,6 +92,9 @@ private slots:
     void doubleClickCalculatesTwice();
     void keys_data();
     void keys();
+    void autoSelect_data();
+    void autoSelect();
+    void entryTakesAnyLength();
     void geometry_data();
     void geometry();
     void layoutStaysTopLeft();
@@ -388,6 +391,41 @@ void TestForm1::keys() {
     for (TBitBtn* button : {form.BitBtn1, form.BitBtn2, form.BitBtn3}) {
         QCOMPARE(button->isDefault(), button == form.Control(defaultButton));
     }
+}
+
+void TestForm1::autoSelect_data() {
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("Tab selects the whole text") << true << "123";
+    QTest::newRow("a click selects nothing") << false << "";
+}
+
+void TestForm1::autoSelect() {
+    QFETCH(bool, byKeyboard);
+    QFETCH(QString, selected);
+
+    TForm1 form;
+    BoxWatcher boxes([] { return QString(); });
+    QVERIFY(ShowActive(form));
+    form.Edit2->setText(QStringLiteral("123"));
+
+    if (byKeyboard) {
+        Key(form, Qt::Key_Tab);
+    } else {
+        QTest::mouseClick(form.Edit2, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    }
+
+    QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Edit2"));
+    QCOMPARE(form.Edit2->selectedText(), selected);
+}
+
+void TestForm1::entryTakesAnyLength() {
+    TForm1 form;
+    const QString text(40'000, QLatin1Char('1'));
+    form.Edit1->clear();
+    form.Edit1->insert(text);
+    QCOMPARE(form.GeneralCountText(), text.toStdString());
 }
 
 void TestForm1::geometry_data() {
