@@ -92,10 +92,15 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { UpdateDefaultButton(now); });
+    focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget*, QWidget* now) { UpdateDefaultButton(now); });
     UpdateDefaultButton(Edit1);
     Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+// The controls' destruction moves the focus; by then this is no longer a TForm1.
+TForm1::~TForm1() {
+    disconnect(focusTracking_);
 }
 
 void TForm1::BuildControls() {

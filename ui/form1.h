@@ -14,6 +14,7 @@
 class TForm1 : public TForm, public IFareView {
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // Fields of the stored form, in its order.
     TPanel* Panel1;
@@ -59,4 +60,5 @@ private:
     TBitBtn* FocusedButton() const;
 
     std::array<QWidget*, ControlCount> controls_{};
+    QMetaObject::Connection focusTracking_;
 };
