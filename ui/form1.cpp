@@ -161,7 +161,10 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::FormCreate() {
-    TApplication::Instance()->Dispatch([this] { BitBtn1Click(), ShowPrices(*this); });
+    TApplication::Instance()->Dispatch([this] {
+        BitBtn1Click();
+        ShowPrices(*this);
+    });
 }
 
 void TForm1::BitBtn1Click() {

@@ -5,8 +5,6 @@
 #include "ui/controls.h"
 #include "ui/form1_layout.h"
 
-#include <QPointer>
-
 #include <array>
 
 // The fare window. Its controls come from the stored form (form1_layout); it shows the fare
@@ -36,11 +34,14 @@ public:
     TBitBtn* BitBtn2;
     TBitBtn* BitBtn3;
 
+    // The control built for a row of the stored form.
     QWidget* Control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
 
-    void FormCreate() override;
-    void BitBtn1Click();
-    void BitBtn2Click();
+    // Handlers: each forwards to the fare operations through the application's dispatch, which
+    // shows an escaped Exception in the error box.
+    void FormCreate() override; // clears the entries, then shows the prices
+    void BitBtn1Click();        // clears the entries
+    void BitBtn2Click();        // calculates the total
 
     std::string GeneralCountText() const override;
     void SetGeneralCountText(std::string_view text) override;
