@@ -2,7 +2,14 @@
 FUZZ_SECONDS ?= 60
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: run test deps build asan-test fuzz format format-check clean bench-boxes
+# Without a display Qt aborts with several lines; say it in one before building anything.
+ifneq ($(filter run,$(MAKECMDGOALS)),)
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+$(error kippu needs a graphical display, but DISPLAY and WAYLAND_DISPLAY are both unset)
+endif
+endif
+
+.PHONY: run test deps build asan-test fuzz format format-check clean screenshot bench-boxes
 
 deps:
 	@scripts/install-deps
@@ -16,6 +23,9 @@ test: build
 
 run: build
 	./build/dev/kippu
+
+screenshot: build
+	scripts/screenshot
 
 asan-test: deps
 	cmake --preset asan

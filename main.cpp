@@ -1,7 +1,9 @@
 #include "app/application.h"
-#include "app/stand_in_form.h"
+#include "ui/form1.h"
 
-int main(int argc, char* argv[]) {
-    TApplication application(argc, argv);
-    return application.Run([] { return std::make_unique<StandInForm>(); });
+#include <memory>
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    return app.Run([] { return std::make_unique<TForm1>(); });
 }

@@ -6,9 +6,9 @@
 //                         "box up" while it is open and the box's outcome once it closes
 #include "app/application.h"
 #include "app/message_dialog.h"
-#include "app/stand_in_form.h"
 #include "fare/amount_format.h"
 #include "fare/exception.h"
+#include "stand_in_form.h"
 
 #include <QTimer>
 

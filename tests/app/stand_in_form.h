@@ -2,8 +2,8 @@
 
 #include "app/application.h"
 
-// Placeholder main window until the real one exists: an empty window with the main window's
-// caption and client size.
+// A bare main window for the application tests: the main window's
+// caption and client size, none of its controls.
 class StandInForm : public TForm {
 public:
     StandInForm() {

@@ -28,6 +28,7 @@ struct BoxSnapshot {
     QRect okButton;
     int scrollMaximum = 0;
     bool stuck = false; // still up after its dismissal; the watcher then rejected it
+    QString window;     // what the test's snapshot function read while the box was up
 };
 
 // Watches for boxes while a test's code runs: each box that opens is recorded, then `dismiss`
@@ -43,6 +44,17 @@ public:
     }
 
     const std::vector<BoxSnapshot>& Boxes() const { return boxes_; }
+
+    // Reads the window's state while each box is up, e.g. to see what it shows behind the box.
+    void SnapshotWith(std::function<QString()> snapshot) { snapshot_ = std::move(snapshot); }
+
+    QStringList Texts() const {
+        QStringList texts;
+        for (const BoxSnapshot& box : boxes_) {
+            texts << box.text;
+        }
+        return texts;
+    }
 
 private:
     void Poll() {
@@ -75,6 +87,9 @@ private:
         seen.okButton = QRect(box->OkButton()->mapTo(box, QPoint(0, 0)), box->OkButton()->size());
         seen.okButton.translate(box->geometry().topLeft());
         seen.scrollMaximum = box->TextArea()->verticalScrollBar()->maximum();
+        if (snapshot_) {
+            seen.window = snapshot_();
+        }
         boxes_.push_back(seen);
         dismiss_(box);
     }
@@ -82,6 +97,7 @@ private:
     static constexpr int StuckPolls = 200;
 
     Dismiss dismiss_;
+    std::function<QString()> snapshot_;
     int pollsSinceDismiss_ = 0;
     QTimer timer_;
     QPointer<MessageDialog> last_;

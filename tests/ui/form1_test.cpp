@@ -1,0 +1,569 @@
+#include "app/application.h"
+#include "box_watcher.h"
+#include "fare/amount_format.h"
+#include "ui/controls.h"
+#include "ui/form1.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+
+Q_DECLARE_METATYPE(ControlId)
+
+namespace {
+
+enum class Press { Enter, KeypadEnter, Click };
+
+bool ShowActive(TForm1& form) {
+    form.FormCreate();
+    form.show();
+    return QTest::qWaitForWindowActive(&form);
+}
+
+// Keys go where the user's keys go: to the control with the focus.
+void Type(const QString& text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+// Through the window system, as a real key arrives: shortcuts and access keys apply.
+void Key(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(form.windowHandle(), key, modifiers);
+}
+
+// Through the window system, so that a second press in quick succession becomes a double click.
+void DoubleClick(QWidget* widget) {
+    const QPoint centre = widget->mapTo(widget->window(), widget->rect().center());
+    QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+QString Name(const QWidget* widget) {
+    return widget != nullptr ? widget->objectName() : QStringLiteral("(none)");
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstShow();
+    void calculate_data();
+    void calculate();
+    void clear();
+    void doubleClickCalculatesTwice();
+    void keys_data();
+    void keys();
+    void autoSelect_data();
+    void autoSelect();
+    void entryTakesAnyLength();
+    void geometry_data();
+    void geometry();
+    void layoutStaysTopLeft();
+    void longTotalShrinks_data();
+    void longTotalShrinks();
+    void accessibility_data();
+    void accessibility();
+};
+
+void TestForm1::initTestCase() {
+    // Amounts are read with the comma, whatever the test machine's locale says.
+    SetGroupSeparator(',');
+}
+
+void TestForm1::firstShow() {
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(form.size(), QSize(520, 381));
+    QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Edit1"));
+    QCOMPARE(form.Edit1->text(), QString());
+    QCOMPARE(form.Edit2->text(), QString());
+    QCOMPARE(form.Panel5->text(), QStringLiteral("0"));
+    QCOMPARE(form.Panel3->text(), QStringLiteral("2,000"));
+    QCOMPARE(form.Panel2->text(), QStringLiteral("1,600"));
+    QVERIFY(form.Panel5->alignment() & Qt::AlignRight);
+    QVERIFY(form.BitBtn2->isDefault());
+    QVERIFY(!form.BitBtn1->isDefault());
+    QVERIFY(boxes.Texts().isEmpty());
+    // The stored family is kept and drawn with the Japanese substitute.
+    QCOMPARE(form.Label1->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(QFontInfo(form.Label1->font()).family(), QStringLiteral("IPAPGothic"));
+    QCOMPARE(QFontInfo(form.BitBtn1->font()).pixelSize(), 12);
+}
+
+void TestForm1::calculate_data() {
+    QTest::addColumn<QString>("general");
+    QTest::addColumn<QString>("student");
+    QTest::addColumn<Press>("press");
+    QTest::addColumn<QString>("generalAfter");
+    QTest::addColumn<QString>("studentAfter");
+    QTest::addColumn<QString>("total"); // "previous": left as it was
+    QTest::addColumn<QString>("box");   // the notice or the error message; empty: no box
+
+    const QString previous = QStringLiteral("previous");
+    const QString notice = QStringLiteral("枚数を入力してください");
+    QTest::newRow("both empty: zeros written, notice") << ""
+                                                       << "" << Press::Enter << "0"
+                                                       << "0"
+                                                       << "0" << notice;
+    QTest::newRow("both zero: notice") << "0"
+                                       << "0" << Press::Click << "0"
+                                       << "0"
+                                       << "0" << notice;
+    QTest::newRow("general only") << "1"
+                                  << "" << Press::Enter << "1"
+                                  << "0"
+                                  << "2,000"
+                                  << "";
+    QTest::newRow("student only") << ""
+                                  << "1" << Press::Click << "0"
+                                  << "1"
+                                  << "1,600"
+                                  << "";
+    QTest::newRow("both classes, keypad Enter") << "2"
+                                                << "3" << Press::KeypadEnter << "2"
+                                                << "3"
+                                                << "8,800"
+                                                << "";
+    QTest::newRow("amounts cancel: notice") << "4"
+                                            << "-5" << Press::Enter << "4"
+                                            << "-5"
+                                            << "0" << notice;
+    QTest::newRow("negative count") << "-1"
+                                    << "" << Press::Click << "-1"
+                                    << "0"
+                                    << "-2,000"
+                                    << "";
+    QTest::newRow("leading blank accepted") << " 7"
+                                            << "" << Press::Enter << " 7"
+                                            << "0"
+                                            << "14,000"
+                                            << "";
+    QTest::newRow("hexadecimal count") << "$10"
+                                       << "" << Press::Click << "$10"
+                                       << "0"
+                                       << "32,000"
+                                       << "";
+    QTest::newRow("a blank is invalid") << " "
+                                        << "" << Press::Enter << " "
+                                        << "" << previous << "' ' は整数ではありません";
+    QTest::newRow("invalid student after empty general")
+        << ""
+        << "x" << Press::Click << "0"
+        << "x" << previous << "'x' は整数ではありません";
+    QTest::newRow("grouped count is invalid") << "1,000"
+                                              << "1" << Press::Enter << "1,000"
+                                              << "1" << previous << "'1,000' は整数ではありません";
+    QTest::newRow("large total fits the display") << "500"
+                                                  << "" << Press::Enter << "500"
+                                                  << "0"
+                                                  << "1,000,000"
+                                                  << "";
+}
+
+void TestForm1::calculate() {
+    QFETCH(QString, general);
+    QFETCH(QString, student);
+    QFETCH(Press, press);
+    QFETCH(QString, generalAfter);
+    QFETCH(QString, studentAfter);
+    QFETCH(QString, total);
+    QFETCH(QString, box);
+
+    TForm1 form;
+    BoxWatcher boxes;
+    boxes.SnapshotWith([&form] { return form.Panel5->text(); });
+    QVERIFY(ShowActive(form));
+    form.SetTotalText("previous");
+
+    Type(general);
+    Key(form, Qt::Key_Tab);
+    Type(student);
+    QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Edit2"));
+    switch (press) {
+    case Press::Enter:
+        Key(form, Qt::Key_Return);
+        break;
+    case Press::KeypadEnter:
+        Key(form, Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    case Press::Click:
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        break;
+    }
+
+    QCOMPARE(form.Edit1->text(), generalAfter);
+    QCOMPARE(form.Edit2->text(), studentAfter);
+    QCOMPARE(form.Panel5->text(), total);
+    if (box.isEmpty()) {
+        QCOMPARE(boxes.Texts(), QStringList());
+    } else {
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts().front().contains(box), qPrintable(boxes.Texts().front()));
+        // The total is written only after the notice is dismissed.
+        QCOMPARE(boxes.Boxes().front().window, QStringLiteral("previous"));
+    }
+    QVERIFY(form.isVisible());
+    // The focus stays where the press left it; after a box the window gives it back there.
+    const QString focus =
+        press == Press::Click ? QStringLiteral("BitBtn2") : QStringLiteral("Edit2");
+    QCOMPARE(Name(form.focusWidget()), focus);
+}
+
+void TestForm1::clear() {
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    Type(QStringLiteral("2"));
+    Key(form, Qt::Key_Tab);
+    Type(QStringLiteral("3"));
+    Key(form, Qt::Key_Return);
+    QCOMPARE(form.Panel5->text(), QStringLiteral("8,800"));
+
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+    QCOMPARE(form.Edit1->text(), QString());
+    QCOMPARE(form.Edit2->text(), QString());
+    QCOMPARE(form.Panel5->text(), QStringLiteral("0"));
+    QCOMPARE(form.Panel3->text(), QStringLiteral("2,000"));
+    QCOMPARE(form.Panel2->text(), QStringLiteral("1,600"));
+    QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("BitBtn1"));
+    QVERIFY(form.BitBtn1->isDefault());
+    QVERIFY(form.isVisible());
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::doubleClickCalculatesTwice() {
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+
+    DoubleClick(form.BitBtn2);
+
+    QCOMPARE(boxes.Texts().size(), 2);
+    QCOMPARE(form.Panel5->text(), QStringLiteral("0"));
+}
+
+void TestForm1::keys_data() {
+    QTest::addColumn<ControlId>("focus");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<ControlId>("focusAfter");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("general"); // Edit1 holds "2" before the keys
+    QTest::addColumn<QString>("total");   // "0" before the keys
+    QTest::addColumn<ControlId>("defaultButton");
+
+    using enum ControlId;
+
+    QTest::newRow("Tab: Edit1 to Edit2")
+        << Edit1 << QKeySequence(Qt::Key_Tab) << Edit2 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Tab: Edit2 to BitBtn1, skipping panels")
+        << Edit2 << QKeySequence(Qt::Key_Tab) << BitBtn1 << true << "2"
+        << "0" << BitBtn1;
+    QTest::newRow("Tab: BitBtn1 to BitBtn2")
+        << BitBtn1 << QKeySequence(Qt::Key_Tab) << BitBtn2 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Tab: BitBtn2 to BitBtn3")
+        << BitBtn2 << QKeySequence(Qt::Key_Tab) << BitBtn3 << true << "2"
+        << "0" << BitBtn3;
+    QTest::newRow("Tab: BitBtn3 round to Edit1")
+        << BitBtn3 << QKeySequence(Qt::Key_Tab) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Shift+Tab: Edit1 round to BitBtn3")
+        << Edit1 << QKeySequence(Qt::ShiftModifier | Qt::Key_Tab) << BitBtn3 << true << "2"
+        << "0" << BitBtn3;
+    QTest::newRow("Shift+Tab: BitBtn1 to Edit2")
+        << BitBtn1 << QKeySequence(Qt::ShiftModifier | Qt::Key_Tab) << Edit2 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Enter in an entry presses OK")
+        << Edit1 << QKeySequence(Qt::Key_Return) << Edit1 << true << "2"
+        << "4,000" << BitBtn2;
+    QTest::newRow("keypad Enter in an entry presses OK")
+        << Edit2 << QKeySequence(Qt::KeypadModifier | Qt::Key_Enter) << Edit2 << true << "2"
+        << "4,000" << BitBtn2;
+    QTest::newRow("Shift+Enter in an entry presses nothing")
+        << Edit1 << QKeySequence(Qt::ShiftModifier | Qt::Key_Return) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Enter on Clear clears")
+        << BitBtn1 << QKeySequence(Qt::Key_Return) << BitBtn1 << true << ""
+        << "0" << BitBtn1;
+    QTest::newRow("Enter on OK calculates")
+        << BitBtn2 << QKeySequence(Qt::Key_Return) << BitBtn2 << true << "2"
+        << "4,000" << BitBtn2;
+    QTest::newRow("keypad Enter on Close closes")
+        << BitBtn3 << QKeySequence(Qt::KeypadModifier | Qt::Key_Enter) << BitBtn3 << false << "2"
+        << "0" << BitBtn3;
+    QTest::newRow("Space on Clear clears")
+        << BitBtn1 << QKeySequence(Qt::Key_Space) << BitBtn1 << true << ""
+        << "0" << BitBtn1;
+    QTest::newRow("Space on OK calculates")
+        << BitBtn2 << QKeySequence(Qt::Key_Space) << BitBtn2 << true << "2"
+        << "4,000" << BitBtn2;
+    QTest::newRow("Esc in an entry does nothing")
+        << Edit1 << QKeySequence(Qt::Key_Escape) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Esc on a button does nothing")
+        << BitBtn2 << QKeySequence(Qt::Key_Escape) << BitBtn2 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+C in an entry closes")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::Key_C) << Edit1 << false << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+C on a button closes")
+        << BitBtn1 << QKeySequence(Qt::AltModifier | Qt::Key_C) << BitBtn1 << false << "2"
+        << "0" << BitBtn1;
+    QTest::newRow("c in an entry is text")
+        << Edit1 << QKeySequence(Qt::Key_C) << Edit1 << true << "2c"
+        << "0" << BitBtn2;
+    QTest::newRow("c on a button closes")
+        << BitBtn2 << QKeySequence(Qt::Key_C) << BitBtn2 << false << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("C on a button closes")
+        << BitBtn1 << QKeySequence(Qt::ShiftModifier | Qt::Key_C) << BitBtn1 << false << "2"
+        << "0" << BitBtn1;
+}
+
+void TestForm1::keys() {
+    QFETCH(ControlId, focus);
+    QFETCH(QKeySequence, keys);
+    QFETCH(ControlId, focusAfter);
+    QFETCH(bool, open);
+    QFETCH(QString, general);
+    QFETCH(QString, total);
+    QFETCH(ControlId, defaultButton);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    form.Control(focus)->setFocus(Qt::TabFocusReason);
+    form.Edit1->setText(QStringLiteral("2"));
+
+    QTest::keySequence(form.windowHandle(), keys);
+
+    QCOMPARE(form.isVisible(), open);
+    QCOMPARE(form.Edit1->text(), general);
+    QCOMPARE(form.Panel5->text(), total);
+    QCOMPARE(boxes.Texts(), QStringList());
+    if (!open) {
+        return;
+    }
+    QCOMPARE(Name(QApplication::focusWidget()), Name(form.Control(focusAfter)));
+    for (TBitBtn* button : {form.BitBtn1, form.BitBtn2, form.BitBtn3}) {
+        QCOMPARE(button->isDefault(), button == form.Control(defaultButton));
+    }
+}
+
+void TestForm1::autoSelect_data() {
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("Tab selects the whole text") << true << "123";
+    QTest::newRow("a click selects nothing") << false << "";
+}
+
+void TestForm1::autoSelect() {
+    QFETCH(bool, byKeyboard);
+    QFETCH(QString, selected);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    form.Edit2->setText(QStringLiteral("123"));
+
+    if (byKeyboard) {
+        Key(form, Qt::Key_Tab);
+    } else {
+        QTest::mouseClick(form.Edit2, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    }
+
+    QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Edit2"));
+    QCOMPARE(form.Edit2->selectedText(), selected);
+}
+
+void TestForm1::entryTakesAnyLength() {
+    TForm1 form;
+    const QString text(40'000, QLatin1Char('1'));
+    form.Edit1->clear();
+    form.Edit1->insert(text);
+    QCOMPARE(form.GeneralCountText(), text.toStdString());
+}
+
+void TestForm1::geometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent"); // empty: the window
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fontHeight");
+
+    // clang-format off
+    QTest::newRow("Panel1") << "Panel1" << ""       << QRect(16, 16, 473, 169)  << ""         << 12;
+    QTest::newRow("Label1") << "Label1" << "Panel1" << QRect(24, 32, 66, 33)    << "一般"     << 33;
+    QTest::newRow("Label2") << "Label2" << "Panel1" << QRect(24, 88, 66, 33)    << "学生"     << 33;
+    QTest::newRow("Label3") << "Label3" << "Panel1" << QRect(224, 32, 33, 33)   << "円"       << 33;
+    QTest::newRow("Label4") << "Label4" << "Panel1" << QRect(224, 88, 33, 33)   << "円"       << 33;
+    QTest::newRow("Label5") << "Label5" << "Panel1" << QRect(400, 24, 33, 33)   << "枚"       << 33;
+    QTest::newRow("Label6") << "Label6" << "Panel1" << QRect(400, 80, 33, 33)   << "枚"       << 33;
+    QTest::newRow("Panel2") << "Panel2" << "Panel1" << QRect(96, 80, 121, 41)   << "Panel2"   << 33;
+    QTest::newRow("Panel3") << "Panel3" << "Panel1" << QRect(96, 33, 121, 41)   << "Panel3"   << 33;
+    QTest::newRow("Edit1")  << "Edit1"  << "Panel1" << QRect(272, 24, 121, 41)  << "Edit1"    << 33;
+    QTest::newRow("Edit2")  << "Edit2"  << "Panel1" << QRect(272, 80, 121, 41)  << "Edit2"    << 33;
+    QTest::newRow("Panel4") << "Panel4" << ""       << QRect(48, 208, 273, 145) << ""         << 12;
+    QTest::newRow("Label7") << "Label7" << "Panel4" << QRect(24, 16, 132, 33)   << "合計料金" << 33;
+    QTest::newRow("Label8") << "Label8" << "Panel4" << QRect(184, 80, 33, 33)   << "円"       << 33;
+    QTest::newRow("Panel5") << "Panel5" << "Panel4" << QRect(32, 72, 145, 41)   << "abcd"     << 33;
+    QTest::newRow("BitBtn1") << "BitBtn1" << ""     << QRect(360, 216, 105, 41) << "クリア"   << 12;
+    QTest::newRow("BitBtn2") << "BitBtn2" << ""     << QRect(360, 264, 105, 41) << "OK"       << 12;
+    QTest::newRow("BitBtn3") << "BitBtn3" << ""     << QRect(360, 312, 105, 41) << "閉じる(&C)" << 12;
+    // clang-format on
+}
+
+void TestForm1::geometry() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, rect);
+    QFETCH(QString, text);
+    QFETCH(int, fontHeight);
+
+    // As built, before the create handler replaces the stored texts.
+    TForm1 form;
+    const auto* control = form.findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->parentWidget() == &form ? QString() : Name(control->parentWidget()), parent);
+    QCOMPARE(control->geometry(), rect);
+    QCOMPARE(control->font().pixelSize(), fontHeight);
+    QCOMPARE(control->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QString stored;
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        stored = label->text();
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        stored = edit->text();
+    } else if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+        stored = button->text();
+    }
+    QCOMPARE(stored, text);
+}
+
+void TestForm1::layoutStaysTopLeft() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const QSize size : {QSize(900, 700), QSize(300, 200)}) {
+        form.resize(size);
+        QCOMPARE(form.Panel1->geometry(), QRect(16, 16, 473, 169));
+        QCOMPARE(form.BitBtn3->geometry(), QRect(360, 312, 105, 41));
+    }
+}
+
+void TestForm1::longTotalShrinks_data() {
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<bool>("shrunk");
+
+    QTest::newRow("zero as stored") << "0" << false;
+    QTest::newRow("usual total as stored") << "8,800" << false;
+    QTest::newRow("a million is shrunk") << "1,000,000" << true;
+    QTest::newRow("negative large total is shrunk") << "-4,294,967,296,000" << true;
+}
+
+void TestForm1::longTotalShrinks() {
+    QFETCH(QString, total);
+    QFETCH(bool, shrunk);
+
+    TForm1 form;
+    form.Panel5->setText(total);
+    const QFont font = form.Panel5->CaptionFont();
+    const QRect room = form.Panel5->CaptionRect();
+
+    QCOMPARE(font.pixelSize() < 33, shrunk);
+    QCOMPARE(font.family(), form.Panel5->font().family());
+    QVERIFY(QFontMetrics(font).horizontalAdvance(total) <= room.width());
+    if (shrunk) {
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() + 1);
+        QVERIFY(QFontMetrics(larger).horizontalAdvance(total) > room.width());
+    }
+
+    // Drawn, no ink touches the caption's left edge: no leading digit is cut off.
+    const QImage drawn = form.Panel5->grab().toImage();
+    int ink = 0;
+    for (int y = room.top(); y <= room.bottom(); ++y) {
+        for (int x = room.left(); x <= room.right(); ++x) {
+            if (qGray(drawn.pixel(x, y)) < 96) {
+                ++ink;
+                QVERIFY2(x > room.left(),
+                         qPrintable(QStringLiteral("ink at the left edge, row %1").arg(y)));
+            }
+        }
+    }
+    QVERIFY(ink > 0);
+}
+
+void TestForm1::accessibility_data() {
+    QTest::addColumn<ControlId>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("value"); // the entries' text
+
+    using enum ControlId;
+    QTest::newRow("general entry") << Edit1 << "一般 枚数"
+                                   << ""
+                                   << "12";
+    QTest::newRow("student entry") << Edit2 << "学生 枚数"
+                                   << ""
+                                   << "";
+    QTest::newRow("general price shows its text") << Panel3 << "2,000"
+                                                  << "一般 料金"
+                                                  << "";
+    QTest::newRow("student price shows its text") << Panel2 << "1,600"
+                                                  << "学生 料金"
+                                                  << "";
+    QTest::newRow("total shows its text") << Panel5 << "0"
+                                          << "合計料金"
+                                          << "";
+    QTest::newRow("clear button") << BitBtn1 << "クリア"
+                                  << ""
+                                  << "";
+    QTest::newRow("ok button") << BitBtn2 << "OK"
+                               << ""
+                               << "";
+    QTest::newRow("close button") << BitBtn3 << "閉じる(C)"
+                                  << ""
+                                  << "";
+}
+
+void TestForm1::accessibility() {
+    QFETCH(ControlId, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(QString, value);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    form.Edit1->setText(QStringLiteral("12"));
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form.Control(control));
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
+    if (control == ControlId::Edit1 || control == ControlId::Edit2) {
+        QCOMPARE(accessible->text(QAccessible::Value), value);
+    }
+}
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    // Closing the window under test must not end the test run.
+    app.setQuitOnLastWindowClosed(false);
+    TestForm1 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "form1_test.moc"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// A panel: a raised one-pixel bevel on the button face with its caption on one line, centred
+// vertically. Built on QLabel so that screen readers get the caption as the accessible name,
+// exactly as for a label; it paints itself.
+class TPanel : public QLabel {
+public:
+    explicit TPanel(QWidget* parent = nullptr);
+
+    // Adds the sunken 3-D edge around the panel.
+    void SetSingleBorder(bool single);
+    bool SingleBorder() const { return singleBorder_; }
+
+    // Where the caption may be drawn: inside the edge and the bevel.
+    QRect CaptionRect() const;
+    // The font the caption is drawn in: the panel's own, or a smaller size of it when the caption
+    // would not fit, so that no digit of an amount is ever cut off.
+    QFont CaptionFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool singleBorder_ = false;
+};
+
+// The largest size of `font`, no larger than it, in which `text` fits `width` pixels.
+QFont FittingFont(const QFont& font, const QString& text, int width);
+
+// A caption on its parent's colour, top left, never wrapped.
+class TLabel : public QLabel {
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+};
+
+// A single-line entry with no length limit. Focus that arrives by the keyboard selects the whole
+// text; a click places the cursor.
+class TEdit : public QLineEdit {
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+// A push button with a glyph left of its caption, centred together, 4 pixels apart.
+class TBitBtn : public QPushButton {
+public:
+    explicit TBitBtn(QWidget* parent = nullptr);
+
+protected:
+    // The access key presses the button at once, like a click, rather than animating it first.
+    bool event(QEvent* event) override;
+};

@@ -1,0 +1,253 @@
+#include "ui/form1.h"
+
+#include "app/boxes.h"
+#include "ui/fonts.h"
+#include "ui/glyphs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+const GlyphData& KindGlyph(ButtonKind kind) {
+    switch (kind) {
+    case ButtonKind::Ok:
+        return OkGlyph;
+    case ButtonKind::Close:
+        return CloseGlyph;
+    default:
+        return BitBtn1Glyph;
+    }
+}
+
+QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
+    switch (spec.cls) {
+    case ControlClass::Panel: {
+        auto* panel = new TPanel(parent);
+        panel->setAlignment(spec.alignment | Qt::AlignVCenter);
+        panel->SetSingleBorder(spec.singleBorder);
+        panel->setText(QString::fromUtf8(spec.text));
+        return panel;
+    }
+    case ControlClass::Label: {
+        auto* label = new TLabel(parent);
+        label->setText(QString::fromUtf8(spec.text));
+        return label;
+    }
+    case ControlClass::Edit: {
+        auto* edit = new TEdit(parent);
+        edit->setText(QString::fromUtf8(spec.text));
+        return edit;
+    }
+    case ControlClass::BitBtn: {
+        const GlyphData& glyph = KindGlyph(spec.kind);
+        auto* button = new TBitBtn(parent);
+        button->setText(QString::fromUtf8(spec.text));
+        button->setIcon(GlyphIcon(glyph));
+        button->setIconSize(GlyphImage(glyph, 0).size());
+        return button;
+    }
+    }
+    return nullptr;
+}
+
+// Controls in focus order: depth first, each parent before its children, siblings by tab order.
+void AppendInTabOrder(ControlId parent, std::vector<ControlId>& order) {
+    std::vector<const ControlSpec*> children;
+    for (const ControlSpec& spec : Form1Controls) {
+        if (spec.parent == parent && spec.tabOrder >= 0) {
+            children.push_back(&spec);
+        }
+    }
+    std::ranges::sort(children, {}, &ControlSpec::tabOrder);
+    for (const ControlSpec* child : children) {
+        order.push_back(child->id);
+        AppendInTabOrder(child->id, order);
+    }
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm(parent) {
+    InstallFontSubstitutes();
+    setWindowTitle(QString::fromUtf8(Form1Window.caption));
+    setFont(StoredFont(Form1Window.fontPixelHeight));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(Form1Window.clientSize);
+    BuildControls();
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
+    focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget*, QWidget* now) { UpdateDefaultButton(now); });
+    UpdateDefaultButton(Edit1);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+// The controls' destruction moves the focus; by then this is no longer a TForm1.
+TForm1::~TForm1() {
+    disconnect(focusTracking_);
+}
+
+void TForm1::BuildControls() {
+    QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
+    if (classic != nullptr) {
+        classic->setParent(this);
+        setStyle(classic);
+    }
+    for (const ControlSpec& spec : Form1Controls) {
+        QWidget* parent = spec.parent == NoParent ? this : Control(spec.parent);
+        QWidget* control = CreateControl(spec, parent);
+        control->setObjectName(QString::fromUtf8(spec.name));
+        control->setGeometry(spec.geometry);
+        if (spec.font == ControlFont::Large) {
+            control->setFont(StoredFont(Form1Window.largeFontPixelHeight));
+        }
+        if (spec.accessibleName != nullptr) {
+            control->setAccessibleName(QString::fromUtf8(spec.accessibleName));
+        }
+        if (spec.accessibleDescription != nullptr) {
+            control->setAccessibleDescription(QString::fromUtf8(spec.accessibleDescription));
+        }
+        if (classic != nullptr) {
+            control->setStyle(classic);
+        }
+        controls_[static_cast<std::size_t>(spec.id)] = control;
+    }
+    std::vector<ControlId> order;
+    AppendInTabOrder(NoParent, order);
+    QWidget* previous = nullptr;
+    for (const ControlId id : order) {
+        if (Control(id)->focusPolicy() & Qt::TabFocus) {
+            if (previous != nullptr) {
+                setTabOrder(previous, Control(id));
+            }
+            previous = Control(id);
+        }
+    }
+
+    Panel1 = static_cast<TPanel*>(Control(ControlId::Panel1));
+    Label1 = static_cast<TLabel*>(Control(ControlId::Label1));
+    Label2 = static_cast<TLabel*>(Control(ControlId::Label2));
+    Panel2 = static_cast<TPanel*>(Control(ControlId::Panel2));
+    Panel3 = static_cast<TPanel*>(Control(ControlId::Panel3));
+    Label3 = static_cast<TLabel*>(Control(ControlId::Label3));
+    Label4 = static_cast<TLabel*>(Control(ControlId::Label4));
+    Edit1 = static_cast<TEdit*>(Control(ControlId::Edit1));
+    Edit2 = static_cast<TEdit*>(Control(ControlId::Edit2));
+    Label5 = static_cast<TLabel*>(Control(ControlId::Label5));
+    Label6 = static_cast<TLabel*>(Control(ControlId::Label6));
+    Panel4 = static_cast<TPanel*>(Control(ControlId::Panel4));
+    Label7 = static_cast<TLabel*>(Control(ControlId::Label7));
+    Panel5 = static_cast<TPanel*>(Control(ControlId::Panel5));
+    Label8 = static_cast<TLabel*>(Control(ControlId::Label8));
+    BitBtn1 = static_cast<TBitBtn*>(Control(ControlId::BitBtn1));
+    BitBtn2 = static_cast<TBitBtn*>(Control(ControlId::BitBtn2));
+    BitBtn3 = static_cast<TBitBtn*>(Control(ControlId::BitBtn3));
+}
+
+void TForm1::FormCreate() {
+    TApplication::Instance()->Dispatch([this] {
+        BitBtn1Click();
+        ShowPrices(*this);
+    });
+}
+
+void TForm1::BitBtn1Click() {
+    TApplication::Instance()->Dispatch([this] { ClearEntries(*this); });
+}
+
+void TForm1::BitBtn2Click() {
+    TApplication::Instance()->Dispatch([this] { CalculateTotal(*this); });
+}
+
+std::string TForm1::GeneralCountText() const {
+    return ToUtf8(Edit1->text());
+}
+
+void TForm1::SetGeneralCountText(std::string_view text) {
+    Edit1->setText(FromUtf8(text));
+}
+
+std::string TForm1::StudentCountText() const {
+    return ToUtf8(Edit2->text());
+}
+
+void TForm1::SetStudentCountText(std::string_view text) {
+    Edit2->setText(FromUtf8(text));
+}
+
+void TForm1::SetTotalText(std::string_view text) {
+    Panel5->setText(FromUtf8(text));
+}
+
+void TForm1::SetGeneralPriceText(std::string_view text) {
+    Panel3->setText(FromUtf8(text));
+}
+
+void TForm1::SetStudentPriceText(std::string_view text) {
+    Panel2->setText(FromUtf8(text));
+}
+
+void TForm1::ShowNotice(std::string_view text) {
+    ::ShowNotice(FromUtf8(text));
+}
+
+TBitBtn* TForm1::FocusedButton() const {
+    for (TBitBtn* button : {BitBtn1, BitBtn2, BitBtn3}) {
+        if (button->hasFocus()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// The button that Enter would press carries the default frame: the focused button, or OK while
+// an entry has the focus.
+void TForm1::UpdateDefaultButton(QWidget* focused) {
+    if (focused == nullptr || focused->window() != this) {
+        return;
+    }
+    TBitBtn* target = BitBtn2;
+    for (TBitBtn* button : {BitBtn1, BitBtn2, BitBtn3}) {
+        if (button == focused) {
+            target = button;
+        }
+    }
+    for (TBitBtn* button : {BitBtn1, BitBtn2, BitBtn3}) {
+        button->setDefault(button == target);
+    }
+}
+
+// Qt's default-button handling works only in dialogs; the entries and buttons leave these keys
+// unhandled, so they arrive here.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    TBitBtn* focusedButton = FocusedButton();
+    if (isEnter && modifiers == Qt::NoModifier) {
+        (focusedButton != nullptr ? focusedButton : BitBtn2)->click();
+        return;
+    }
+    const bool isC = event->key() == Qt::Key_C &&
+                     !(modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+    if (isC && focusedButton != nullptr) {
+        BitBtn3->click();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}

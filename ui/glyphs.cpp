@@ -1,0 +1,128 @@
+#include "ui/glyphs.h"
+
+#include <QPixmap>
+
+namespace {
+
+// The classic 16-colour palette; index 3 is olive and index 5 purple, the usual transparent keys.
+constexpr std::array<std::uint32_t, 16> ClassicPalette = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x7F7F7F,
+    0xBFBFBF, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// One pixel row per line, so that the drawings can be read.
+// clang-format off
+// A yellow stick with a red tip sweeping black crumbs; purple is transparent.
+constexpr std::string_view BitBtn1Rows[] = {
+    "555555555555550B5555555555555575",
+    "55555555555550BB555555555555575F",
+    "5550555555550BBB55575555555575F5",
+    "555555555550BBB35555F55555575F55",
+    "55550555550B0B335555755555757555",
+    "5555555550B0B03055555F5557575757",
+    "55005055090B03055577575577757575",
+    "5005055099903055577F75F77777575F",
+    "5005550999910555577F5F77777775F5",
+    "555505099910555555FF75777777FF55",
+    "55005050110555555577F757777FF555",
+    "5005500500555555577FF77577FF5555",
+    "005550055555555577FF577F5FF55555",
+    "005500055055555577F5777F57555555",
+    "00000000555055557777777755F75555",
+    "500005000555555557777F777555F555",
+};
+
+// A green check mark with a bright edge; olive is transparent.
+constexpr std::string_view OkRows[] = {
+    "333333333333333333333333333333333333",
+    "333333333333333333333333333333333333",
+    "333333333333333333333333333333333333",
+    "333333333333333233333333333333333733",
+    "333333333333332A333333333333333373F3",
+    "33333333333332AA33333333333333373F33",
+    "3333333333332AA23333333333333373F733",
+    "333333333332AA23333333333333373F73F3",
+    "332A3333333AA23333337333333333F73F33",
+    "332AA33333AA233333337F3333333373F333",
+    "3322AA333AA23333333377333333373F3333",
+    "33322AA3AA22333333333773333377F33333",
+    "333322AAA22333333333337733377FF33333",
+    "3333322A22333333333333377377FF333333",
+    "333333222333333333333333777FF3333333",
+    "33333332333333333333333337FF33333333",
+    "33333333333333333333333333F333333333",
+    "333333333333333333333333333333333333",
+};
+
+// A door swung open on a lit doorway, a green exit light above it; olive is transparent.
+constexpr std::string_view CloseRows[] = {
+    "333333333333333333333333333333333333",
+    "333333222222333333333333777777333333",
+    "3333332AAAA23333333333337FFFF7F33333",
+    "333333222222333333333333777777F33333",
+    "3333333333333333333333333FFFFFF33333",
+    "333300000000000333333377777777777333",
+    "31330FFFFFFFFF033337337FFFFFFFFF7F33",
+    "31130FFFFFFFFF033337737F333333337F33",
+    "31110FFFFFFFFF033337777F333333337F33",
+    "31110FFFFFFFFF033337777F333333337F33",
+    "31110FFFFFFFFF033337777F333333337F33",
+    "31B10FFFFFFFFF033337F77F333333337F33",
+    "31110FFFFFFFFF033337777F333333337F33",
+    "31110FFFFFFFFF033337777F333333337F33",
+    "31110FFFFFFFFF033337777F333333337F33",
+    "31130FFFFFFFFF0333377F7F333333337F33",
+    "31330FFFFFFFFF033337FF7F333333337F33",
+    "33330000000000033333F377777777777F33",
+};
+
+// clang-format on
+
+constexpr int LargestScale = 4;
+
+int HexDigit(char c) {
+    return c <= '9' ? c - '0' : c - 'A' + 10;
+}
+
+} // namespace
+
+const GlyphData BitBtn1Glyph{ClassicPalette, BitBtn1Rows, 2};
+const GlyphData OkGlyph{ClassicPalette, OkRows, 2};
+const GlyphData CloseGlyph{ClassicPalette, CloseRows, 2};
+
+QImage DecodeGlyph(const GlyphData& glyph) {
+    const int height = static_cast<int>(glyph.rows.size());
+    const int width = static_cast<int>(glyph.rows.front().size());
+    const QRgb transparent = glyph.palette[HexDigit(glyph.rows.back().front())];
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb colour = glyph.palette[HexDigit(glyph.rows[y][x])];
+            image.setPixel(x, y,
+                           colour == transparent
+                               ? qRgba(0, 0, 0, 0)
+                               : qRgb(qRed(colour), qGreen(colour), qBlue(colour)));
+        }
+    }
+    return image;
+}
+
+QImage GlyphImage(const GlyphData& glyph, int index) {
+    const QImage strip = DecodeGlyph(glyph);
+    const int width = strip.width() / glyph.count;
+    return strip.copy(index * width, 0, width, strip.height());
+}
+
+QIcon GlyphIcon(const GlyphData& glyph) {
+    QIcon icon;
+    for (const auto& [index, mode] : {std::pair{0, QIcon::Normal}, std::pair{1, QIcon::Disabled}}) {
+        const QImage image = GlyphImage(glyph, index);
+        for (int scale = 1; scale <= LargestScale; ++scale) {
+            QPixmap pixmap = QPixmap::fromImage(
+                image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            pixmap.setDevicePixelRatio(scale);
+            icon.addPixmap(pixmap, mode);
+        }
+    }
+    return icon;
+}
