@@ -33,29 +33,29 @@ const GlyphData& KindGlyph(ButtonKind kind) {
     }
 }
 
-QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
-    switch (spec.cls) {
+QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
+    switch (row.cls) {
     case ControlClass::Panel: {
         auto* panel = new TPanel(parent);
-        panel->setAlignment(spec.alignment | Qt::AlignVCenter);
-        panel->SetSingleBorder(spec.singleBorder);
-        panel->setText(QString::fromUtf8(spec.text));
+        panel->setAlignment(row.alignment | Qt::AlignVCenter);
+        panel->SetSingleBorder(row.singleBorder);
+        panel->setText(QString::fromUtf8(row.text));
         return panel;
     }
     case ControlClass::Label: {
         auto* label = new TLabel(parent);
-        label->setText(QString::fromUtf8(spec.text));
+        label->setText(QString::fromUtf8(row.text));
         return label;
     }
     case ControlClass::Edit: {
         auto* edit = new TEdit(parent);
-        edit->setText(QString::fromUtf8(spec.text));
+        edit->setText(QString::fromUtf8(row.text));
         return edit;
     }
     case ControlClass::BitBtn: {
-        const GlyphData& glyph = KindGlyph(spec.kind);
+        const GlyphData& glyph = KindGlyph(row.kind);
         auto* button = new TBitBtn(parent);
-        button->setText(QString::fromUtf8(spec.text));
+        button->setText(QString::fromUtf8(row.text));
         button->setIcon(GlyphIcon(glyph));
         button->setIconSize(GlyphImage(glyph, 0).size());
         return button;
@@ -66,14 +66,14 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
 
 // Controls in focus order: depth first, each parent before its children, siblings by tab order.
 void AppendInTabOrder(ControlId parent, std::vector<ControlId>& order) {
-    std::vector<const ControlSpec*> children;
-    for (const ControlSpec& spec : Form1Controls) {
-        if (spec.parent == parent && spec.tabOrder >= 0) {
-            children.push_back(&spec);
+    std::vector<const ControlRow*> children;
+    for (const ControlRow& row : Form1Controls) {
+        if (row.parent == parent && row.tabOrder >= 0) {
+            children.push_back(&row);
         }
     }
-    std::ranges::sort(children, {}, &ControlSpec::tabOrder);
-    for (const ControlSpec* child : children) {
+    std::ranges::sort(children, {}, &ControlRow::tabOrder);
+    for (const ControlRow* child : children) {
         order.push_back(child->id);
         AppendInTabOrder(child->id, order);
     }
@@ -109,24 +109,24 @@ void TForm1::BuildControls() {
         classic->setParent(this);
         setStyle(classic);
     }
-    for (const ControlSpec& spec : Form1Controls) {
-        QWidget* parent = spec.parent == NoParent ? this : Control(spec.parent);
-        QWidget* control = CreateControl(spec, parent);
-        control->setObjectName(QString::fromUtf8(spec.name));
-        control->setGeometry(spec.geometry);
-        if (spec.font == ControlFont::Large) {
+    for (const ControlRow& row : Form1Controls) {
+        QWidget* parent = row.parent == NoParent ? this : Control(row.parent);
+        QWidget* control = CreateControl(row, parent);
+        control->setObjectName(QString::fromUtf8(row.name));
+        control->setGeometry(row.geometry);
+        if (row.font == ControlFont::Large) {
             control->setFont(StoredFont(Form1Window.largeFontPixelHeight));
         }
-        if (spec.accessibleName != nullptr) {
-            control->setAccessibleName(QString::fromUtf8(spec.accessibleName));
+        if (row.accessibleName != nullptr) {
+            control->setAccessibleName(QString::fromUtf8(row.accessibleName));
         }
-        if (spec.accessibleDescription != nullptr) {
-            control->setAccessibleDescription(QString::fromUtf8(spec.accessibleDescription));
+        if (row.accessibleDescription != nullptr) {
+            control->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
         }
         if (classic != nullptr) {
             control->setStyle(classic);
         }
-        controls_[static_cast<std::size_t>(spec.id)] = control;
+        controls_[static_cast<std::size_t>(row.id)] = control;
     }
     std::vector<ControlId> order;
     AppendInTabOrder(NoParent, order);

@@ -12,7 +12,7 @@ constexpr Qt::Alignment Right = Qt::AlignRight;
 } // namespace
 
 // clang-format off
-const std::array<ControlSpec, ControlCount> Form1Controls = {{
+const std::array<ControlRow, ControlCount> Form1Controls = {{
     // id     name      class   parent    left top  w    h     text          font    align   single  kind                tab a11y name, description
     {Panel1,  "Panel1", Panel,  NoParent, {16, 16, 473, 169},  "",           Window, Centre, false, ButtonKind::None,    0, nullptr, nullptr},
     {Label1,  "Label1", Label,  Panel1,   {24, 32, 66, 33},    "一般",       Large,  {},     false, ButtonKind::None,   -1, nullptr, nullptr},
@@ -34,7 +34,3 @@ const std::array<ControlSpec, ControlCount> Form1Controls = {{
     {BitBtn3, "BitBtn3", BitBtn, NoParent, {360, 312, 105, 41}, "閉じる(&C)", Window, {},    false, ButtonKind::Close,   4, nullptr, nullptr},
 }};
 // clang-format on
-
-const ControlSpec& Spec(ControlId id) {
-    return Form1Controls[static_cast<std::size_t>(id)];
-}

@@ -43,7 +43,7 @@ inline constexpr std::size_t ControlCount = 18;
 // The window itself as a parent.
 inline constexpr ControlId NoParent = static_cast<ControlId>(ControlCount);
 
-struct ControlSpec {
+struct ControlRow {
     ControlId id;
     const char* name;
     ControlClass cls;
@@ -61,15 +61,13 @@ struct ControlSpec {
     const char* accessibleDescription;
 };
 
-struct WindowSpec {
+struct WindowSettings {
     const char* caption;
     QSize clientSize;
     int fontPixelHeight;
     int largeFontPixelHeight;
 };
 
-inline constexpr WindowSpec Form1Window{"Form1", {520, 381}, 12, 33};
+inline constexpr WindowSettings Form1Window{"Form1", {520, 381}, 12, 33};
 
-extern const std::array<ControlSpec, ControlCount> Form1Controls;
-
-const ControlSpec& Spec(ControlId id);
+extern const std::array<ControlRow, ControlCount> Form1Controls;

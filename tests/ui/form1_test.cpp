@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QTest>
 
-
 Q_DECLARE_METATYPE(ControlId)
 
 namespace {
