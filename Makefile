@@ -2,7 +2,7 @@
 FUZZ_SECONDS ?= 60
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: run test deps build asan-test fuzz format format-check clean
+.PHONY: run test deps build asan-test fuzz format format-check clean bench package
 
 deps:
 	@scripts/install-deps
@@ -21,6 +21,12 @@ asan-test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# Start-up time and memory against the floor program, plus the in-process figures.
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j2
+	bench/run.py build/release
 
 # Bounded fuzz run of the count conversion; a crash or a mismatch fails it.
 fuzz: deps
