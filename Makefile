@@ -28,6 +28,13 @@ bench: deps
 	cmake --build --preset release -j2
 	bench/run.py build/release
 
+# The Debian package from the release build, checked by lintian (errors fail).
+package: deps
+	cmake --preset release
+	cmake --build --preset release -j2
+	cd build/release && cpack -G DEB
+	lintian --fail-on error build/release/kippu_*.deb
+
 # Bounded fuzz run of the count conversion; a crash or a mismatch fails it.
 fuzz: deps
 	cmake --preset fuzz
