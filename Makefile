@@ -32,6 +32,7 @@ bench: deps
 package: deps
 	cmake --preset release
 	cmake --build --preset release -j2
+	@test -x build/release/kippu || { echo "package: build/release/kippu is not built"; exit 1; }
 	cd build/release && cpack -G DEB
 	lintian --fail-on error build/release/kippu_*.deb
 
