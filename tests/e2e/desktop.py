@@ -272,6 +272,10 @@ class Desktop:
         """The window manager's close of the window, as its title bar's close box does."""
         subprocess.run(["wmctrl", "-c", title], check=True)
 
+    @staticmethod
+    def showing(node):
+        return _showing(node)
+
     def terminate(self):
         self.program.send_signal(signal.SIGTERM)
 

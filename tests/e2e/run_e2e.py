@@ -12,6 +12,7 @@ from desktop import Atspi, Desktop, TestFailure, check
 
 GENERAL, STUDENT = "一般 枚数", "学生 枚数"
 NOTICE = "枚数を入力してください"
+TITLE = "Kippu"  # both boxes' caption: the executable's name, capitalised
 
 
 def fare_window(desktop, program):
@@ -74,6 +75,7 @@ def invalid_count(desktop, program):
     desktop.type("2x")
     desktop.keys("Return")
     box = desktop.box()
+    check(box.get_name() == TITLE, f"the error box is captioned {box.get_name()!r}")
     message = "'2x' は整数ではありません."
     desktop.wait_for("the error message", lambda: message in desktop.texts(box))
     desktop.keys("Return")
@@ -95,8 +97,11 @@ def empty_notice(desktop, program):
     desktop.wait_text(c["panel5"], "2,000", "the total")
     desktop.keys("ctrl+a", "BackSpace", "Return")  # both entries empty again
     box = desktop.box()
+    check(box.get_name() == TITLE, f"the notice box is captioned {box.get_name()!r}")
     desktop.wait_for("the notice text", lambda: NOTICE in desktop.texts(box))
-    check(desktop.find(box, role=Atspi.Role.ICON) is None, "the notice box shows an icon")
+    icons = [n for role in (Atspi.Role.ICON, Atspi.Role.IMAGE)
+             if (n := desktop.find(box, role=role)) and desktop.showing(n)]
+    check(not icons, "the notice box shows an icon")
     check(desktop.text(c["panel5"]) == "2,000", "the total was written before the notice closed")
     desktop.keys("Return")
     desktop.wait_box_gone()
