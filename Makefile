@@ -9,7 +9,7 @@ $(error kippu needs a graphical display, but DISPLAY and WAYLAND_DISPLAY are bot
 endif
 endif
 
-.PHONY: run test deps build asan-test fuzz format format-check clean screenshot bench-boxes
+.PHONY: run test deps build asan-test fuzz format format-check clean screenshot bench package
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,20 @@ asan-test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
+# Start-up time and memory against the floor program, plus the in-process figures.
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j2
+	bench/run.py build/release
+
+# The Debian package from the release build, checked by lintian (errors fail).
+package: deps
+	cmake --preset release
+	cmake --build --preset release -j2
+	@test -x build/release/kippu || { echo "package: build/release/kippu is not built"; exit 1; }
+	cd build/release && cpack -G DEB
+	lintian --fail-on error build/release/kippu_*.deb
+
 # Bounded fuzz run of the count conversion; a crash or a mismatch fails it.
 fuzz: deps
 	cmake --preset fuzz
@@ -41,10 +55,6 @@ fuzz: deps
 		-print_final_stats=1 build/fuzz/corpus fuzz/seeds
 
 # Time from the call until a box is up and painted, up to a 1,000,000-character message.
-bench-boxes: deps
-	cmake --preset release
-	cmake --build --preset release --target box_open_bench
-	QT_QPA_PLATFORM=offscreen ./build/release/bench/box_open_bench
 
 format:
 	clang-format -i $(SOURCES)

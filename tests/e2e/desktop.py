@@ -1,0 +1,287 @@
+"""A private desktop for end-to-end tests: Xvfb, openbox, a session bus with the accessibility
+bus behind it, a program started in it, and what a screen reader and a keyboard do with it.
+
+Waits are for events (the X server's display number, openbox's start-up command, AT-SPI events,
+the process's exit); every wait has a generous time limit and says what it waited for.
+"""
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+TIMEOUT = 30.0
+
+# The events that can change what a test waits for; each one wakes the wait to look again.
+_EVENTS = ("window:create", "window:activate", "window:destroy", "object:state-changed:focused",
+           "object:state-changed:showing", "object:children-changed", "object:text-changed",
+           "object:property-change:accessible-name")
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+class Desktop:
+    """Context manager: the X server, window manager and buses; torn down on exit."""
+
+    def __init__(self):
+        self._processes = []
+        self._listener = None
+        self.program = None
+
+    def __enter__(self):
+        self._dir = tempfile.mkdtemp(prefix="kippu-e2e-")
+        os.chmod(self._dir, 0o700)
+        for name in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                     "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
+            os.environ.pop(name, None)
+        os.environ["XDG_RUNTIME_DIR"] = self._dir
+        os.environ["HOME"] = self._dir  # keeps openbox and Qt from reading the user's settings
+        os.environ["DISPLAY"] = self._start_xvfb()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus()
+        self._start_openbox()
+        Atspi.init()
+        self._listener = Atspi.EventListener.new(lambda event: None)
+        for event in _EVENTS:
+            self._listener.register(event)
+        return self
+
+    def __exit__(self, *exc):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        if self._listener:
+            for event in _EVENTS:
+                self._listener.deregister(event)
+        for process in reversed(self._processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self._dir, ignore_errors=True)
+        return False
+
+    def _spawn(self, args, **kwargs):
+        process = subprocess.Popen(args, **kwargs)
+        self._processes.append(process)
+        return process
+
+    @staticmethod
+    def _read_line(fd, what):
+        ready, _, _ = select.select([fd], [], [], TIMEOUT)
+        check(ready, f"{what} did not start within {TIMEOUT:.0f} s")
+        line = b""
+        while not line.endswith(b"\n"):
+            chunk = os.read(fd, 256)
+            check(chunk, f"{what} ended while starting")
+            line += chunk
+        return line.decode().strip()
+
+    def _start_xvfb(self):
+        read_fd, write_fd = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        try:
+            return ":" + self._read_line(read_fd, "Xvfb")
+        finally:
+            os.close(read_fd)
+
+    def _start_bus(self):
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return self._read_line(bus.stdout.fileno(), "the session bus")
+
+    def _start_openbox(self):
+        fifo = os.path.join(self._dir, "openbox-ready")
+        os.mkfifo(fifo)
+        fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            self._spawn(["openbox", "--sm-disable", "--startup", f"sh -c 'echo > {fifo}'"],
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self._read_line(fd, "openbox")
+        finally:
+            os.close(fd)
+
+    # --- the program -------------------------------------------------------------------------
+
+    def launch(self, program):
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.program = subprocess.Popen([program], env=env)
+        return self.program
+
+    def exit_code(self):
+        """The program's exit code, once it has ended."""
+        try:
+            return self.program.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise TestFailure(f"the program did not end within {TIMEOUT:.0f} s") from None
+
+    def check_running(self):
+        check(self.program.poll() is None,
+              f"the program ended (exit code {self.program.returncode})")
+
+    # --- waiting -----------------------------------------------------------------------------
+
+    def wait_for(self, what, probe, timeout=TIMEOUT):
+        """Returns probe()'s first true result, looking again after each AT-SPI event."""
+        deadline = time.monotonic() + timeout
+        context = GLib.MainContext.default()
+        while True:
+            result = probe()
+            if result:
+                return result
+            check(time.monotonic() < deadline, f"timed out after {timeout:.0f} s waiting for {what}")
+            # Wakes on the next event; the bound only keeps the deadline honest when none comes.
+            GLib.timeout_add(200, lambda: False)
+            context.iteration(True)
+
+    # --- reading, as a screen reader does ----------------------------------------------------
+
+    def _application(self):
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app and app.get_process_id() == self.program.pid:
+                    return app
+            except GLib.Error:
+                continue  # an application that went away while we looked
+        return None
+
+    def _top_levels(self):
+        app = self._application()
+        if not app:
+            return []
+        app.clear_cache()
+        return [app.get_child_at_index(i) for i in range(app.get_child_count())]
+
+    def window(self, title):
+        """Waits for the program's top-level window with this title."""
+        def probe():
+            for top in self._top_levels():
+                if top and top.get_name() == title and _showing(top):
+                    return top
+            return None
+        return self.wait_for(f'the window "{title}"', probe)
+
+    def box(self, exclude_title="Form1"):
+        """Waits for a box (any other showing top-level of the program)."""
+        def probe():
+            for top in self._top_levels():
+                if top and top.get_name() != exclude_title and _showing(top):
+                    return top
+            return None
+        return self.wait_for("a box", probe)
+
+    def wait_box_gone(self, exclude_title="Form1"):
+        self.wait_for("the box to close", lambda: not any(
+            t and t.get_name() != exclude_title and _showing(t) for t in self._top_levels()))
+
+    @staticmethod
+    def find(root, name=None, description=None, role=None):
+        """The first showing descendant matching all given properties, or None."""
+        root.clear_cache()
+        stack = [root]
+        while stack:
+            node = stack.pop()
+            try:
+                if ((name is None or node.get_name() == name)
+                        and (description is None or node.get_description() == description)
+                        and (role is None or node.get_role() == role) and node is not root):
+                    return node
+                stack.extend(reversed([node.get_child_at_index(i)
+                                       for i in range(node.get_child_count())]))
+            except GLib.Error:
+                continue
+        return None
+
+    def widget(self, root, what, **properties):
+        return self.wait_for(what, lambda: self.find(root, **properties))
+
+    @staticmethod
+    def focused(root):
+        root.clear_cache()
+        stack = [root]
+        while stack:
+            node = stack.pop()
+            if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                return node
+            stack.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
+        return None
+
+    def wait_focus(self, root, name):
+        self.wait_for(f'the focus on "{name}"',
+                      lambda: (f := self.focused(root)) is not None and f.get_name() == name)
+
+    @staticmethod
+    def text(node):
+        """An entry's text, or a display's text (its accessible name)."""
+        node.clear_cache()
+        iface = node.get_text_iface()
+        if iface is not None:
+            return iface.get_text(0, -1)
+        return node.get_name()
+
+    def wait_text(self, node, expected, what):
+        self.wait_for(f'{what} to read "{expected}"', lambda: self.text(node) == expected)
+
+    @staticmethod
+    def texts(root):
+        """Every text shown under root: names and text contents."""
+        root.clear_cache()
+        found, stack = [], [root]
+        while stack:
+            node = stack.pop()
+            found.append(node.get_name())
+            iface = node.get_text_iface()
+            if iface is not None:
+                found.append(iface.get_text(0, -1))
+            stack.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
+        return found
+
+    # --- keys and window manager -------------------------------------------------------------
+
+    @staticmethod
+    def keys(*keys):
+        """Presses keys (xdotool names: Tab, Return, alt+c) on the focused window, in order."""
+        subprocess.run(["xdotool", "key", "--delay", "20", *keys], check=True)
+
+    @staticmethod
+    def type(text):
+        check(text.isascii(), "xdotool types only ASCII reliably")
+        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+    @staticmethod
+    def close_box(title):
+        """The window manager's close of the window, as its title bar's close box does."""
+        subprocess.run(["wmctrl", "-c", title], check=True)
+
+    @staticmethod
+    def showing(node):
+        return _showing(node)
+
+    def terminate(self):
+        self.program.send_signal(signal.SIGTERM)
+
+
+def _showing(node):
+    try:
+        return node.get_state_set().contains(Atspi.StateType.SHOWING)
+    except GLib.Error:
+        return False

@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""End-to-end scenarios in a real X window: real keys through xdotool, the window read back
+through the accessibility bus. One scenario per behaviour that only a real window shows.
+
+usage: run_e2e.py PROGRAM SCENARIO
+Exit code 0 passed, 1 failed, 77 skipped (the program is not built).
+"""
+import os
+import sys
+
+from desktop import Atspi, Desktop, TestFailure, check
+
+GENERAL, STUDENT = "一般 枚数", "学生 枚数"
+NOTICE = "枚数を入力してください"
+TITLE = "kippu"  # both boxes' caption: the executable's name up to its first dot
+
+
+def fare_window(desktop, program):
+    """Starts the program and returns its window with the controls the scenarios use."""
+    desktop.launch(program)
+    form = desktop.window("Form1")
+    return form, {
+        "edit1": desktop.widget(form, "the general count entry", name=GENERAL),
+        "edit2": desktop.widget(form, "the student count entry", name=STUDENT),
+        "panel3": desktop.widget(form, "the general price", description="一般 料金"),
+        "panel2": desktop.widget(form, "the student price", description="学生 料金"),
+        "panel5": desktop.widget(form, "the total", description="合計料金"),
+    }
+
+
+def floor_harness(desktop, program):
+    """The harness itself, on the floor window: it appears, its controls are found, keys arrive
+    in the focused entry, Tab moves the focus, Alt+C ends the program."""
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    check(desktop.text(c["panel3"]) == "2,000", "the general price is not read back")
+    desktop.type("12")
+    desktop.wait_text(c["edit1"], "12", "the general count")
+    desktop.keys("Tab")
+    desktop.wait_focus(form, STUDENT)
+    desktop.type("3")
+    desktop.wait_text(c["edit2"], "3", "the student count")
+    desktop.keys("alt+c")
+    check(desktop.exit_code() == 0, "the program did not end with exit code 0")
+
+
+def first_show(desktop, program):
+    """The window appears with the focus in Edit1, the prices and the total 0."""
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    for key, expected in (("edit1", ""), ("edit2", ""), ("panel3", "2,000"), ("panel2", "1,600"),
+                          ("panel5", "0")):
+        check(desktop.text(c[key]) == expected,
+              f"{key} reads {desktop.text(c[key])!r}, not {expected!r}")
+
+
+def calculate(desktop, program):
+    """2, Tab, 3, Enter gives 8,800, and the focus stays in the entry where Enter was pressed."""
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.type("2")
+    desktop.keys("Tab")
+    desktop.wait_focus(form, STUDENT)
+    desktop.type("3")
+    desktop.keys("Return")
+    desktop.wait_text(c["panel5"], "8,800", "the total")
+    desktop.wait_focus(form, STUDENT)
+
+
+def invalid_count(desktop, program):
+    """An invalid count shows the error box with the message and its final period; after Enter
+    on the box the focus is back in the entry, and the window goes on calculating."""
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.type("2x")
+    desktop.keys("Return")
+    box = desktop.box()
+    check(box.get_name() == TITLE, f"the error box is captioned {box.get_name()!r}")
+    message = "'2x' は整数ではありません."
+    desktop.wait_for("the error message", lambda: message in desktop.texts(box))
+    desktop.keys("Return")
+    desktop.wait_box_gone()
+    desktop.wait_focus(form, GENERAL)
+    desktop.keys("ctrl+a")
+    desktop.type("1")
+    desktop.keys("Return")
+    desktop.wait_text(c["panel5"], "2,000", "the total after the correction")
+
+
+def empty_notice(desktop, program):
+    """An empty pair gives the notice box, without an icon; the total is written only after the
+    box has been dismissed."""
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.type("1")
+    desktop.keys("Return")
+    desktop.wait_text(c["panel5"], "2,000", "the total")
+    desktop.keys("ctrl+a", "BackSpace", "Return")  # both entries empty again
+    box = desktop.box()
+    check(box.get_name() == TITLE, f"the notice box is captioned {box.get_name()!r}")
+    desktop.wait_for("the notice text", lambda: NOTICE in desktop.texts(box))
+    icons = [n for role in (Atspi.Role.ICON, Atspi.Role.IMAGE)
+             if (n := desktop.find(box, role=role)) and desktop.showing(n)]
+    check(not icons, "the notice box shows an icon")
+    check(desktop.text(c["panel5"]) == "2,000", "the total was written before the notice closed")
+    desktop.keys("Return")
+    desktop.wait_box_gone()
+    desktop.wait_text(c["panel5"], "0", "the total after the notice")
+    check(desktop.text(c["edit2"]) == "0", "the empty student count was not written as 0")
+
+
+def close(desktop, program):
+    """Each way of closing ends the process with exit code 0; a c typed in an entry does not."""
+    ways = {
+        "Alt+C": lambda form: desktop.keys("alt+c"),
+        "c on a focused button": lambda form: (
+            desktop.keys("Tab", "Tab"), desktop.wait_focus(form, "クリア"), desktop.keys("c")),
+        "the close box": lambda form: desktop.close_box("Form1"),
+        "Alt+F4": lambda form: desktop.keys("alt+F4"),
+    }
+    for way, act in ways.items():
+        form, c = fare_window(desktop, program)
+        desktop.wait_focus(form, GENERAL)
+        if way == "Alt+C":  # first the c that is only text
+            desktop.type("c")
+            desktop.wait_text(c["edit1"], "c", "the general count")
+            desktop.check_running()
+        act(form)
+        code = desktop.exit_code()
+        check(code == 0, f"{way}: exit code {code}")
+
+
+def sigterm_in_notice(desktop, program):
+    """SIGTERM while the notice box is up ends the process with exit code 0."""
+    form, _ = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.keys("Return")
+    box = desktop.box()
+    desktop.wait_for("the notice text", lambda: NOTICE in desktop.texts(box))
+    desktop.terminate()
+    code = desktop.exit_code()
+    check(code == 0, f"exit code {code} after SIGTERM")
+
+
+SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, invalid_count,
+                                     empty_notice, close, sigterm_in_notice)}
+
+
+def main():
+    program, scenario = sys.argv[1], sys.argv[2]
+    if not os.access(program, os.X_OK):
+        print(f"{program} is not built yet")
+        return 77
+    try:
+        with Desktop() as desktop:
+            SCENARIOS[scenario](desktop, program)
+    except TestFailure as failure:
+        print(f"FAIL {scenario}: {failure}")
+        return 1
+    print(f"ok {scenario}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
