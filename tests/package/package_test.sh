@@ -37,6 +37,11 @@ install)
         echo "installing a package needs root"
         exit 77
     fi
+    # A kippu the user installed is theirs: neither replace nor remove it.
+    if dpkg-query -W -f='${Status}' kippu 2>/dev/null | grep -q 'install ok installed'; then
+        echo "kippu is already installed on this machine; not touching it"
+        exit 77
+    fi
     trap 'dpkg --purge kippu >/dev/null' EXIT
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$package"
     test -f /usr/share/applications/io.kippu.Kippu.desktop
