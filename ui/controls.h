@@ -56,4 +56,6 @@ public:
 protected:
     // The access key presses the button at once, like a click, rather than animating it first.
     bool event(QEvent* event) override;
+    // Enter presses the button only when no Shift, Ctrl or Alt is held.
+    void keyPressEvent(QKeyEvent* event) override;
 };

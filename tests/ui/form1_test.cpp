@@ -298,6 +298,12 @@ void TestForm1::keys_data() {
     QTest::newRow("Enter on OK calculates")
         << BitBtn2 << QKeySequence(Qt::Key_Return) << BitBtn2 << true << "2"
         << "4,000" << BitBtn2;
+    QTest::newRow("Shift+Enter on Clear presses nothing")
+        << BitBtn1 << QKeySequence(Qt::ShiftModifier | Qt::Key_Return) << BitBtn1 << true << "2"
+        << "0" << BitBtn1;
+    QTest::newRow("Ctrl+Enter on OK presses nothing")
+        << BitBtn2 << QKeySequence(Qt::ControlModifier | Qt::Key_Return) << BitBtn2 << true << "2"
+        << "0" << BitBtn2;
     QTest::newRow("keypad Enter on Close closes")
         << BitBtn3 << QKeySequence(Qt::KeypadModifier | Qt::Key_Enter) << BitBtn3 << false << "2"
         << "0" << BitBtn3;
