@@ -7,6 +7,7 @@
 #include "fare/exception.h"
 
 #include <QEvent>
+#include <QIcon>
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(QString::fromStdString(DeriveApplicationTitle(
@@ -14,6 +15,8 @@ TApplication::TApplication(int& argc, char** argv)
     LoadGroupSeparator();
     // Not setApplicationDisplayName, which Qt would append to every window title.
     setApplicationName(title_);
+    // Forms have no icon of their own; every window shows the application's.
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kippu.png")));
     connect(new SignalBridge(this), &SignalBridge::Received, this, &TApplication::Terminate);
 }
 

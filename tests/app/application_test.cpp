@@ -180,6 +180,7 @@ void ApplicationTest::startRuns() {
 void ApplicationTest::title() {
     QCOMPARE(ApplicationTitle(), QStringLiteral("application_test"));
     QCOMPARE(QCoreApplication::applicationName(), ApplicationTitle());
+    QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
 }
 
 int main(int argc, char* argv[]) {
