@@ -89,8 +89,11 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
     setAutoFillBackground(true);
     resize(Form1Window.clientSize);
     BuildControls();
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    // Clicks arrive through Qt's frames, which an exception must never cross.
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { TApplication::Instance()->Dispatch([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this] { TApplication::Instance()->Dispatch([this] { BitBtn2Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
     focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
                              [this](QWidget*, QWidget* now) { UpdateDefaultButton(now); });
@@ -161,18 +164,16 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::FormCreate() {
-    TApplication::Instance()->Dispatch([this] {
-        BitBtn1Click();
-        ShowPrices(*this);
-    });
+    BitBtn1Click();
+    ShowPrices(*this);
 }
 
 void TForm1::BitBtn1Click() {
-    TApplication::Instance()->Dispatch([this] { ClearEntries(*this); });
+    ClearEntries(*this);
 }
 
 void TForm1::BitBtn2Click() {
-    TApplication::Instance()->Dispatch([this] { CalculateTotal(*this); });
+    CalculateTotal(*this);
 }
 
 std::string TForm1::GeneralCountText() const {

@@ -37,8 +37,8 @@ public:
     // The control built for a row of the stored form.
     QWidget* Control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
 
-    // Handlers: each forwards to the fare operations through the application's dispatch, which
-    // shows an escaped Exception in the error box.
+    // Handlers: each forwards to the fare operations and catches nothing. They run through the
+    // application's dispatch (clicks) or start-up (FormCreate), which show an escaped Exception.
     void FormCreate() override; // clears the entries, then shows the prices
     void BitBtn1Click();        // clears the entries
     void BitBtn2Click();        // calculates the total
