@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -17,7 +19,8 @@
 // What a test saw of one box while it was up.
 struct BoxSnapshot {
     QString title;
-    QString text;
+    QString text;      // the message, as copying it gives it
+    QString document;  // what the text area holds, marks and line breaks as laid out
     bool hasIcon = false;
     QStringList buttons;
     bool okIsDefault = false;
@@ -26,7 +29,11 @@ struct BoxSnapshot {
     QRect frame;
     QRect available;
     QRect okButton;
+    QSize textArea;
+    QSize textLaidOut; // the text area's document, laid out at the area's width
     int scrollMaximum = 0;
+    int horizontalScrollMaximum = 0;
+    int lines = 0;     // laid-out lines of the text, wrapped ones included
     bool stuck = false; // still up after its dismissal; the watcher then rejected it
     QString window;     // what the test's snapshot function read while the box was up
 };
@@ -74,7 +81,8 @@ private:
         pollsSinceDismiss_ = 0;
         BoxSnapshot seen;
         seen.title = box->windowTitle();
-        seen.text = box->TextArea()->toPlainText();
+        seen.text = box->Message();
+        seen.document = box->TextArea()->document()->toRawText();
         seen.hasIcon = box->findChild<QLabel*>(QStringLiteral("icon")) != nullptr;
         for (const QPushButton* button : box->findChildren<QPushButton*>()) {
             seen.buttons << button->text();
@@ -87,6 +95,13 @@ private:
         seen.okButton = QRect(box->OkButton()->mapTo(box, QPoint(0, 0)), box->OkButton()->size());
         seen.okButton.translate(box->geometry().topLeft());
         seen.scrollMaximum = box->TextArea()->verticalScrollBar()->maximum();
+        seen.horizontalScrollMaximum = box->TextArea()->horizontalScrollBar()->maximum();
+        for (QTextBlock block = box->TextArea()->document()->begin(); block.isValid();
+             block = block.next()) {
+            seen.lines += block.layout()->lineCount();
+        }
+        seen.textArea = box->TextArea()->size();
+        seen.textLaidOut = box->TextArea()->document()->size().toSize();
         if (snapshot_) {
             seen.window = snapshot_();
         }
