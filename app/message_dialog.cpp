@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,9 +27,10 @@
 
 namespace {
 
-// Longer texts are neither wrapped nor measured: they take the largest area, and one unwrapped
-// line is laid out in a fraction of the time that breaking it into lines takes.
-constexpr qsizetype WrappedTextLimit = 100'000;
+// Longer texts are not measured: they take the largest area. Their lines are cut into blocks of
+// one screen line each, since a block is laid out as a whole, and a line of a million characters
+// takes seconds, where blocks are laid out a screenful at a time.
+constexpr qsizetype MeasuredTextLimit = 100'000;
 constexpr int MinTextWidth = 200;
 constexpr int MaxTextWidth = 640;
 
@@ -46,9 +48,18 @@ QScreen* ScreenOf(const QWidget* owner) {
 // the message itself, whatever the document made of its line breaks and marks.
 class MessageText : public QTextEdit {
 public:
-    MessageText(const QString& message, MessageDialog::Span quoted, QWidget* parent)
+    // A positive `cutWidth` cuts lines into blocks no wider than that.
+    MessageText(const QString& message, MessageDialog::Span quoted, qreal cutWidth, QWidget* parent)
         : QTextEdit(parent), message_(message) {
-        setPlainText(Display(quoted));
+        document()->setDocumentMargin(0);
+        // The program's sentences read left to right; a line of the user's alone must not turn
+        // the paragraph around. Wrap even inside long runs without spaces, such as a mistyped
+        // count.
+        QTextOption option = document()->defaultTextOption();
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document()->setDefaultTextOption(option);
+        setPlainText(Display(quoted, cutWidth));
     }
 
 protected:
@@ -67,10 +78,15 @@ private:
         qsizetype message;
     };
 
-    // The message with isolation marks around the quoted part. Marks take a document position
-    // but no message character; CR LF takes two message characters but one block break.
-    QString Display(MessageDialog::Span quoted) {
+    // The message with isolation marks around the quoted part, and its lines cut where they reach
+    // `cutWidth`. Marks and cuts take a document position but no message character; CR LF takes
+    // two message characters but one block break.
+    QString Display(MessageDialog::Span quoted, qreal cutWidth) {
         const qsizetype quotedEnd = quoted.length > 0 ? quoted.start + quoted.length : -1;
+        const QFontMetricsF metrics(document()->defaultFont());
+        // Advances by UTF-16 unit, measured once each; negative until measured.
+        std::vector<qreal> advances(cutWidth > 0 ? 0x10000 : 0, -1);
+        qreal lineWidth = 0;
         QString display;
         display.reserve(message_.size() + 2);
         int position = 0;
@@ -83,6 +99,25 @@ private:
                 mark(FirstStrongIsolate, i);
             }
             const QChar c = message_.at(i);
+            const bool inQuote = i > quoted.start && i < quotedEnd;
+            const bool lineBreak = c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator ||
+                                   c == QChar::LineSeparator;
+            if (cutWidth > 0 && !lineBreak && !c.isLowSurrogate() && !c.isMark()) {
+                qreal& advance = advances[c.unicode()];
+                if (advance < 0) {
+                    advance = metrics.horizontalAdvance(c);
+                }
+                if (lineWidth > 0 && lineWidth + advance > cutWidth) {
+                    mark(QChar::ParagraphSeparator, i);
+                    if (inQuote) {
+                        // A paragraph break ends every isolate; the rest of the quote needs its
+                        // own.
+                        mark(FirstStrongIsolate, i);
+                    }
+                    lineWidth = 0;
+                }
+                lineWidth += advance;
+            }
             if (c == u'\r' && i + 1 < message_.size() && message_.at(i + 1) == u'\n') {
                 display += QStringLiteral("\r\n");
                 i += 2;
@@ -92,10 +127,12 @@ private:
                 ++position;
                 ++i;
             }
+            if (lineBreak) {
+                lineWidth = 0;
+            }
             if (i == quotedEnd) {
                 mark(PopDirectionalIsolate, i);
             } else if (i > quoted.start && i < quotedEnd && c.direction() == QChar::DirB) {
-                // A paragraph break ends every isolate; the rest of the quoted part needs its own.
                 mark(FirstStrongIsolate, i);
             }
         }
@@ -103,9 +140,9 @@ private:
     }
 
     qsizetype ToMessage(int position) const {
-        const auto after = std::upper_bound(
-            anchors_.begin(), anchors_.end(), position,
-            [](int p, const Anchor& anchor) { return p < anchor.document; });
+        const auto after =
+            std::upper_bound(anchors_.begin(), anchors_.end(), position,
+                             [](int p, const Anchor& anchor) { return p < anchor.document; });
         const Anchor from = after == anchors_.begin() ? Anchor{0, 0} : *(after - 1);
         return qMin(message_.size(), from.message + (position - from.document));
     }
@@ -117,8 +154,7 @@ private:
 MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      message_(text), text_(new MessageText(text, quoted, this)),
-      ok_(new QPushButton(QStringLiteral("OK"), this)) {
+      message_(text), ok_(new QPushButton(QStringLiteral("OK"), this)) {
     setWindowTitle(ApplicationTitle());
     setWindowModality(Qt::ApplicationModal);
 
@@ -134,6 +170,13 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
         row->addWidget(icon);
     }
 
+    const QRect available = ScreenOf(owner)->availableGeometry();
+    const int maxWidth = qBound(MinTextWidth, available.width() / 2, MaxTextWidth);
+    const int maxHeight = qMax(fontMetrics().lineSpacing(), available.height() / 2);
+    const bool measured = text.size() <= MeasuredTextLimit;
+    // The cut leaves a pixel of room for rounding in the layout.
+    text_ = new MessageText(text, quoted, measured ? 0 : maxWidth - 1, this);
+
     // Selectable and scrollable with the mouse, but never a keyboard focus: Tab, Space and Enter
     // always reach OK.
     text_->setReadOnly(true);
@@ -145,36 +188,22 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
     text_->viewport()->setBackgroundRole(QPalette::Window);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QTextDocument* document = text_->document();
-    document->setDocumentMargin(0);
-    // The program's sentences read left to right; a line of the user's alone must not turn the
-    // paragraph around.
-    QTextOption option = document->defaultTextOption();
-    option.setTextDirection(Qt::LeftToRight);
-    document->setDefaultTextOption(option);
 
-    const QRect available = ScreenOf(owner)->availableGeometry();
-    const int maxWidth = qBound(MinTextWidth, available.width() / 2, MaxTextWidth);
-    const int maxHeight = qMax(fontMetrics().lineSpacing(), available.height() / 2);
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text_);
     QSize area(maxWidth + scrollBar, maxHeight);
-    if (text.size() > WrappedTextLimit) {
-        text_->setLineWrapMode(QTextEdit::NoWrap);
-        text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    } else {
-        // Wrap even inside long runs without spaces, such as a mistyped count. The area is
-        // measured by the same layout that will show the text, so every kind of line break
-        // counts, and it grows to its largest size before it scrolls.
-        text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        // A copy, since the area lays its own document out at its current width.
-        const std::unique_ptr<QTextDocument> measured(document->clone());
-        measured->setDefaultFont(document->defaultFont());
-        measured->setDefaultTextOption(document->defaultTextOption());
-        measured->setDocumentMargin(0);
-        measured->setTextWidth(maxWidth);
+    if (measured) {
+        // The area is measured by the same layout that will show the text, so every kind of line
+        // break counts, and it grows to its largest size before it scrolls. On a copy, since the
+        // area lays its own document out at its current width.
+        const std::unique_ptr<QTextDocument> copy(document->clone());
+        copy->setDefaultFont(document->defaultFont());
+        copy->setDefaultTextOption(document->defaultTextOption());
+        copy->setDocumentMargin(0);
+        copy->setTextWidth(maxWidth);
         const int width =
-            qBound(MinTextWidth, static_cast<int>(std::ceil(measured->idealWidth())), maxWidth);
-        measured->setTextWidth(width);
-        const int height = static_cast<int>(std::ceil(measured->size().height()));
+            qBound(MinTextWidth, static_cast<int>(std::ceil(copy->idealWidth())), maxWidth);
+        copy->setTextWidth(width);
+        const int height = static_cast<int>(std::ceil(copy->size().height()));
         area = height <= maxHeight ? QSize(width, height) : QSize(width + scrollBar, maxHeight);
     }
     text_->setFixedSize(area);

@@ -276,21 +276,24 @@ void BoxesTest::longText() {
     QFETCH(MessageDialog::Kind, kind);
     QFETCH(QString, text);
 
-    const BoxWatcher watcher;
+    QString copied;
+    const BoxWatcher watcher([&copied](MessageDialog* box) { copied = CopiedWithKeys(box); });
     Open(kind, text);
 
     QCOMPARE(watcher.Boxes().size(), 1u);
     const BoxSnapshot& box = watcher.Boxes().front();
     QVERIFY(box.available.contains(box.frame));
     QVERIFY(box.frame.contains(box.okButton));
-    QVERIFY(box.scrollMaximum > 0 || box.horizontalScrollMaximum > 0);
+    QVERIFY(box.scrollMaximum > 0);
     const QString expected = kind == MessageDialog::Kind::Error
                                  ? QString::fromStdString(WithFinalPeriod(text.toStdString()))
                                  : text;
     QCOMPARE(box.text, expected);
-    // Nothing is added to the text as laid out but the breaks it has.
-    QCOMPARE(box.document.count(QChar::ParagraphSeparator), expected.count(u'\n'));
-    QCOMPARE(box.document.size(), expected.size());
+    QCOMPARE(copied, expected);
+    // A line ends short only where the text itself breaks it.
+    QVERIFY(box.lines > 1);
+    QVERIFY2(box.shortLines <= expected.count(u'\n'),
+             qPrintable(QStringLiteral("%1 short lines").arg(box.shortLines)));
 }
 
 void BoxesTest::layout_data() {
@@ -311,10 +314,10 @@ void BoxesTest::layout_data() {
     QTest::newRow("U+2029, 12 lines")
         << Lines(12, QString(QChar::ParagraphSeparator)) << 12 << true;
     QTest::newRow("a long line wraps") << QString(300, u'9') << -1 << true;
-    QTest::newRow("LF, 30 lines: largest area, scrolls") << Lines(30, QStringLiteral("\n")) << 30
-                                                          << false;
-    QTest::newRow("CR, 30 lines: largest area, scrolls") << Lines(30, QStringLiteral("\r")) << 30
-                                                          << false;
+    QTest::newRow("LF, 30 lines: largest area, scrolls")
+        << Lines(30, QStringLiteral("\n")) << 30 << false;
+    QTest::newRow("CR, 30 lines: largest area, scrolls")
+        << Lines(30, QStringLiteral("\r")) << 30 << false;
 }
 
 // The area is as large as the laid-out text and grows to half the screen before it scrolls; while
@@ -353,9 +356,12 @@ void BoxesTest::literalText_data() {
 
     QTest::newRow("5,000 digits in one line") << QString(5'000, u'7');
     QTest::newRow("CRLF and CR breaks") << QStringLiteral("1\r\n2\r3\n4");
-    QTest::newRow("U+2028, U+2029 and a no-break space")
-        << QStringLiteral("1\u2028" "2\u2029" "3\u00A0" "4");
-    QTest::newRow("a right-to-left override") << QStringLiteral("\u202E" "abc123");
+    QTest::newRow("U+2028, U+2029 and a no-break space") << QStringLiteral("1\u2028"
+                                                                           "2\u2029"
+                                                                           "3\u00A0"
+                                                                           "4");
+    QTest::newRow("a right-to-left override") << QStringLiteral("\u202E"
+                                                                "abc123");
     QTest::newRow("markup") << QStringLiteral("<b>1</b>&amp;");
 }
 
@@ -382,10 +388,13 @@ void BoxesTest::literalText() {
 void BoxesTest::quotedTextIsolated_data() {
     QTest::addColumn<QString>("count");
 
-    QTest::newRow("right-to-left override") << QStringLiteral("\u202E" "abc123");
-    QTest::newRow("right-to-left embedding") << QStringLiteral("\u202B" "abc");
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202E"
+                                                              "abc123");
+    QTest::newRow("right-to-left embedding") << QStringLiteral("\u202B"
+                                                               "abc");
     QTest::newRow("Hebrew letters") << QStringLiteral("\u05D0\u05D1\u05D2");
-    QTest::newRow("override on the last of two lines") << QStringLiteral("1\n\u202E" "abc");
+    QTest::newRow("override on the last of two lines") << QStringLiteral("1\n\u202E"
+                                                                         "abc");
 }
 
 // The sentence around the count reads left to right whatever the count holds; what the box
@@ -418,7 +427,8 @@ void BoxesTest::quotedTextIsolated() {
     QCOMPARE(watcher.Boxes().front().text, CountMessage(count));
     QVERIFY(sentenceX.size() > 2);
     for (qsizetype i = 1; i < sentenceX.size(); ++i) {
-        QVERIFY2(sentenceX[i] > sentenceX[i - 1], qPrintable(QStringLiteral("character %1").arg(i)));
+        QVERIFY2(sentenceX[i] > sentenceX[i - 1],
+                 qPrintable(QStringLiteral("character %1").arg(i)));
     }
     QCOMPARE(openingQuoteX, 0);
 }
@@ -440,8 +450,7 @@ void BoxesTest::textAreaTakesNoFocus() {
         selected = box->TextArea()->textCursor().hasSelection();
         focusAfterClick = box->focusWidget();
         QWheelEvent wheel(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(),
-                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
         scrolled = box->TextArea()->verticalScrollBar()->value();
         for (int i = 0; i < 3; ++i) {

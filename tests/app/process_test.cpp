@@ -51,8 +51,8 @@ bool Freeze(qint64 pid) {
     waited.start();
     while (waited.elapsed() < PatienceMs) {
         bool allStopped = true;
-        const QStringList tasks =
-            QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& task : tasks) {
             const QByteArray stat = ProcFile(pid, QStringLiteral("task/%1/stat").arg(task));
             // The state follows the parenthesised command name.

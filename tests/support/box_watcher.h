@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTextBlock>
-#include <QTextEdit>
-#include <QTextLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -19,8 +19,8 @@
 // What a test saw of one box while it was up.
 struct BoxSnapshot {
     QString title;
-    QString text;      // the message, as copying it gives it
-    QString document;  // what the text area holds, marks and line breaks as laid out
+    QString text;     // the message, as copying it gives it
+    QString document; // what the text area holds, marks and line breaks as laid out
     bool hasIcon = false;
     QStringList buttons;
     bool okIsDefault = false;
@@ -33,7 +33,8 @@ struct BoxSnapshot {
     QSize textLaidOut; // the text area's document, laid out at the area's width
     int scrollMaximum = 0;
     int horizontalScrollMaximum = 0;
-    int lines = 0;     // laid-out lines of the text, wrapped ones included
+    int lines = 0;      // laid-out lines of the text, wrapped ones included
+    int shortLines = 0; // laid-out lines but the last that leave room for a full-width character
     bool stuck = false; // still up after its dismissal; the watcher then rejected it
     QString window;     // what the test's snapshot function read while the box was up
 };
@@ -96,9 +97,16 @@ private:
         seen.okButton.translate(box->geometry().topLeft());
         seen.scrollMaximum = box->TextArea()->verticalScrollBar()->maximum();
         seen.horizontalScrollMaximum = box->TextArea()->horizontalScrollBar()->maximum();
+        const qreal fullLine = box->TextArea()->viewport()->width() -
+                               2 * box->TextArea()->fontMetrics().horizontalAdvance(QChar(0x3042));
         for (QTextBlock block = box->TextArea()->document()->begin(); block.isValid();
              block = block.next()) {
-            seen.lines += block.layout()->lineCount();
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const bool last = !block.next().isValid() && i == layout->lineCount() - 1;
+                seen.shortLines += !last && layout->lineAt(i).naturalTextWidth() < fullLine;
+            }
+            seen.lines += layout->lineCount();
         }
         seen.textArea = box->TextArea()->size();
         seen.textLaidOut = box->TextArea()->document()->size().toSize();
