@@ -32,15 +32,19 @@ const QString& TApplication::Title() const {
 
 int TApplication::Run(const FormFactory& createForm) {
     try {
+        // A signal during the start-up ends it before any window appears.
+        if (Ending()) {
+            return 0;
+        }
         const std::unique_ptr<TForm> form = createForm();
         // Every control exists now, and the window is not yet shown.
         Dispatch([&form] { form->FormCreate(); });
-        if (!terminated_) {
-            form->show();
+        if (Ending()) {
+            return 0;
         }
-        if (!terminated_) {
-            exec();
-        }
+        form->show();
+        // A signal from here on waits in the bridge's socket and ends the loop as soon as it runs.
+        exec();
     } catch (const Exception& e) {
         ShowErrorBox(e);
     }
@@ -65,10 +69,17 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::Terminate() {
+    if (terminated_) {
+        return;
+    }
     terminated_ = true;
     // Closing a box rejects it; exit then ends its nested loop along with the main one.
     closeAllWindows();
     exit(0);
+}
+
+bool TApplication::Ending() const {
+    return terminated_ || TerminationSignalReceived();
 }
 
 bool TApplication::event(QEvent* event) {

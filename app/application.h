@@ -48,7 +48,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Ends the application as a termination signal does: open boxes close as cancelled, the
-    // windows close, every event loop ends, and Run returns 0.
+    // windows close, every event loop ends, and Run returns 0. Only the first call acts.
     void Terminate();
 
 protected:
@@ -57,6 +57,8 @@ protected:
 
 private:
     void Report(const Exception& e);
+    // Terminated, or a termination signal has arrived and the loop has not yet seen it.
+    bool Ending() const;
 
     QString title_;
     bool terminated_ = false;

@@ -13,8 +13,16 @@ std::string WithFinalPeriod(std::string_view message) {
 }
 
 void ShowErrorBox(const Exception& e) {
-    MessageDialog::Show(MessageDialog::Kind::Error,
-                        QString::fromStdString(WithFinalPeriod(e.Message())));
+    // The period only ever follows the message, so the quote keeps its place.
+    const std::string message = WithFinalPeriod(e.Message());
+    const std::string_view text = message;
+    const Exception::Quote quote = e.Quoted();
+    MessageDialog::Span span{};
+    if (quote.length > 0 && quote.offset + quote.length <= e.Message().size()) {
+        span.start = QString::fromUtf8(text.substr(0, quote.offset)).size();
+        span.length = QString::fromUtf8(text.substr(quote.offset, quote.length)).size();
+    }
+    MessageDialog::Show(MessageDialog::Kind::Error, QString::fromUtf8(text), span);
 }
 
 void ShowNotice(const QString& text) {

@@ -4,44 +4,36 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
-// Longer texts are not measured: they take the largest text area anyway.
-constexpr qsizetype MeasuredTextLimit = 4'096;
-// A text block is laid out as a whole, and one block of a million characters takes seconds.
-// Splitting longer runs into blocks keeps opening fast; the text still wraps between them.
-constexpr qsizetype BlockLimit = 2'048;
+// Longer texts are not measured: they take the largest area. Their lines are cut into blocks of
+// one screen line each, since a block is laid out as a whole, and a line of a million characters
+// takes seconds, where blocks are laid out a screenful at a time.
+constexpr qsizetype MeasuredTextLimit = 100'000;
 constexpr int MinTextWidth = 200;
 constexpr int MaxTextWidth = 640;
 
-QString SplitIntoBlocks(const QString& text) {
-    QString blocks;
-    blocks.reserve(text.size() + text.size() / BlockLimit);
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\n') {
-            run = 0;
-        } else if (run >= BlockLimit && !c.isLowSurrogate()) {
-            blocks += QChar::ParagraphSeparator;
-            run = 0;
-        }
-        blocks += c;
-        ++run;
-    }
-    return blocks;
-}
+constexpr QChar FirstStrongIsolate(0x2068);
+constexpr QChar PopDirectionalIsolate(0x2069);
 
 QScreen* ScreenOf(const QWidget* owner) {
     QScreen* screen = owner != nullptr ? owner->screen() : nullptr;
@@ -50,10 +42,117 @@ QScreen* ScreenOf(const QWidget* owner) {
 
 } // namespace
 
-MessageDialog::MessageDialog(Kind kind, const QString& text, QWidget* owner)
+// The read-only area: shows the text with its quoted part isolated, and copies the characters of
+// the message itself, whatever the document made of its line breaks and marks.
+class MessageText : public QTextEdit {
+public:
+    // A positive `cutWidth` cuts lines into blocks no wider than that.
+    MessageText(const QString& message, MessageDialog::Span quoted, qreal cutWidth, QWidget* parent)
+        : QTextEdit(parent), message_(message) {
+        document()->setDocumentMargin(0);
+        // The program's sentences read left to right; a line of the user's alone must not turn
+        // the paragraph around. Wrap even inside long runs without spaces, such as a mistyped
+        // count.
+        QTextOption option = document()->defaultTextOption();
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document()->setDefaultTextOption(option);
+        setPlainText(Display(quoted, cutWidth));
+    }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        const QTextCursor cursor = textCursor();
+        const qsizetype start = ToMessage(cursor.selectionStart());
+        auto* data = new QMimeData;
+        data->setText(message_.mid(start, ToMessage(cursor.selectionEnd()) - start));
+        return data;
+    }
+
+private:
+    // From `document` on, document positions count up along the message from `message`.
+    struct Anchor {
+        int document;
+        qsizetype message;
+    };
+
+    // The message with isolation marks around the quoted part, and its lines cut where they reach
+    // `cutWidth`. Marks and cuts take a document position but no message character; CR LF takes
+    // two message characters but one block break.
+    QString Display(MessageDialog::Span quoted, qreal cutWidth) {
+        const qsizetype quotedEnd = quoted.length > 0 ? quoted.start + quoted.length : -1;
+        const QFontMetricsF metrics(document()->defaultFont());
+        // Advances by UTF-16 unit, measured once each; negative until measured.
+        std::vector<qreal> advances(cutWidth > 0 ? 0x10000 : 0, -1);
+        qreal lineWidth = 0;
+        QString display;
+        display.reserve(message_.size() + 2);
+        int position = 0;
+        const auto mark = [&](QChar c, qsizetype next) {
+            display += c;
+            anchors_.push_back({++position, next});
+        };
+        for (qsizetype i = 0; i < message_.size();) {
+            if (i == quoted.start && quotedEnd > 0) {
+                mark(FirstStrongIsolate, i);
+            }
+            const QChar c = message_.at(i);
+            const bool inQuote = i > quoted.start && i < quotedEnd;
+            const bool lineBreak = c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator ||
+                                   c == QChar::LineSeparator;
+            if (cutWidth > 0 && !lineBreak && !c.isLowSurrogate() && !c.isMark()) {
+                qreal& advance = advances[c.unicode()];
+                if (advance < 0) {
+                    advance = metrics.horizontalAdvance(c);
+                }
+                if (lineWidth > 0 && lineWidth + advance > cutWidth) {
+                    mark(QChar::ParagraphSeparator, i);
+                    if (inQuote) {
+                        // A paragraph break ends every isolate; the rest of the quote needs its
+                        // own.
+                        mark(FirstStrongIsolate, i);
+                    }
+                    lineWidth = 0;
+                }
+                lineWidth += advance;
+            }
+            if (c == u'\r' && i + 1 < message_.size() && message_.at(i + 1) == u'\n') {
+                display += QStringLiteral("\r\n");
+                i += 2;
+                anchors_.push_back({++position, i});
+            } else {
+                display += c;
+                ++position;
+                ++i;
+            }
+            if (lineBreak) {
+                lineWidth = 0;
+            }
+            if (i == quotedEnd) {
+                mark(PopDirectionalIsolate, i);
+            } else if (i > quoted.start && i < quotedEnd && c.direction() == QChar::DirB) {
+                mark(FirstStrongIsolate, i);
+            }
+        }
+        return display;
+    }
+
+    qsizetype ToMessage(int position) const {
+        const auto after =
+            std::upper_bound(anchors_.begin(), anchors_.end(), position,
+                             [](int p, const Anchor& anchor) { return p < anchor.document; });
+        const Anchor from = after == anchors_.begin() ? Anchor{0, 0} : *(after - 1);
+        return qMin(message_.size(), from.message + (position - from.document));
+    }
+
+    QString message_;
+    std::vector<Anchor> anchors_;
+};
+
+MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      text_(new QPlainTextEdit(this)), ok_(new QPushButton(QStringLiteral("OK"), this)) {
+      message_(text), ok_(new QPushButton(QStringLiteral("OK"), this)) {
     setWindowTitle(ApplicationTitle());
     setWindowModality(Qt::ApplicationModal);
 
@@ -69,34 +168,43 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, QWidget* owner)
         row->addWidget(icon);
     }
 
-    // A read-only plain-text area shows any text literally, never as markup, and wraps even
-    // inside long runs without spaces, such as a mistyped count.
-    text_->setReadOnly(true);
-    text_->setFrameShape(QFrame::NoFrame);
-    text_->setBackgroundRole(QPalette::Window);
-    text_->viewport()->setBackgroundRole(QPalette::Window);
-    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text_->document()->setDocumentMargin(0);
-    text_->setPlainText(text.size() > BlockLimit ? SplitIntoBlocks(text) : text);
-
     const QRect available = ScreenOf(owner)->availableGeometry();
     const int maxWidth = qBound(MinTextWidth, available.width() / 2, MaxTextWidth);
     const int maxHeight = qMax(fontMetrics().lineSpacing(), available.height() / 2);
-    QSize wanted(maxWidth, maxHeight);
-    if (text.size() <= MeasuredTextLimit) {
-        wanted = fontMetrics()
-                     .boundingRect(QRect(0, 0, maxWidth, maxHeight),
-                                   Qt::TextWordWrap | Qt::TextWrapAnywhere, text)
-                     .size();
-        wanted.setWidth(qBound(MinTextWidth, wanted.width(), maxWidth));
-        wanted.setHeight(qBound(fontMetrics().lineSpacing(), wanted.height(), maxHeight));
+    const bool measured = text.size() <= MeasuredTextLimit;
+    // The cut leaves a pixel of room for rounding in the layout.
+    text_ = new MessageText(text, quoted, measured ? 0 : maxWidth - 1, this);
+
+    // Selectable and scrollable with the mouse, but never a keyboard focus: Tab, Space and Enter
+    // always reach OK.
+    text_->setReadOnly(true);
+    text_->setFocusPolicy(Qt::NoFocus);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text_->setAccessibleName(text);
+    text_->setFrameShape(QFrame::NoFrame);
+    text_->setBackgroundRole(QPalette::Window);
+    text_->viewport()->setBackgroundRole(QPalette::Window);
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QTextDocument* document = text_->document();
+
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text_);
+    QSize area(maxWidth + scrollBar, maxHeight);
+    if (measured) {
+        // The area is measured by the same layout that will show the text, so every kind of line
+        // break counts, and it grows to its largest size before it scrolls. On a copy, since the
+        // area lays its own document out at its current width.
+        const std::unique_ptr<QTextDocument> copy(document->clone());
+        copy->setDefaultFont(document->defaultFont());
+        copy->setDefaultTextOption(document->defaultTextOption());
+        copy->setDocumentMargin(0);
+        copy->setTextWidth(maxWidth);
+        const int width =
+            qBound(MinTextWidth, static_cast<int>(std::ceil(copy->idealWidth())), maxWidth);
+        copy->setTextWidth(width);
+        const int height = static_cast<int>(std::ceil(copy->size().height()));
+        area = height <= maxHeight ? QSize(width, height) : QSize(width + scrollBar, maxHeight);
     }
-    // Slack for rounding between the measurement and the area's own layout; the scroll bar's
-    // room so that a scrolled text keeps its width.
-    const int slack = fontMetrics().averageCharWidth();
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    text_->setFixedSize(wanted.width() + slack + scrollBar, wanted.height() + slack);
+    text_->setFixedSize(area);
     row->addWidget(text_);
 
     auto* buttons = new QDialogButtonBox(Qt::Horizontal, this);
@@ -112,13 +220,32 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, QWidget* owner)
     ok_->setFocus();
 }
 
-int MessageDialog::Show(Kind kind, const QString& text) {
+void MessageDialog::keyPressEvent(QKeyEvent* event) {
+    // The focus stays on OK, so the area's own keys arrive here: select all, and copy the
+    // selection, or the whole message when nothing is selected.
+    if (event->matches(QKeySequence::SelectAll)) {
+        text_->selectAll();
+    } else if (event->matches(QKeySequence::Copy)) {
+        if (!text_->textCursor().hasSelection()) {
+            text_->selectAll();
+        }
+        text_->copy();
+    } else {
+        QDialog::keyPressEvent(event);
+    }
+}
+
+QTextEdit* MessageDialog::TextArea() const {
+    return text_;
+}
+
+int MessageDialog::Show(Kind kind, const QString& text, Span quoted) {
     const QPointer<QWidget> previousWindow = QApplication::activeWindow();
     const QPointer<QWidget> previousFocus = QApplication::focusWidget();
 
     // On the heap with the active window as owner, so it stays above that window; guarded, since
     // the owner may be gone by the time the box is dismissed.
-    const QPointer<MessageDialog> box = new MessageDialog(kind, text, previousWindow);
+    const QPointer<MessageDialog> box = new MessageDialog(kind, text, quoted, previousWindow);
     // The final size is known only once the style has polished the box and its layout ran; the
     // frame only once its native window exists.
     box->ensurePolished();

@@ -3,29 +3,44 @@
 #include <QDialog>
 #include <QString>
 
-class QPlainTextEdit;
+class MessageText;
 class QPushButton;
+class QTextEdit;
 
 // The dialog behind both boxes: caption ApplicationTitle, an optional stop-sign icon, the text
-// as plain text in a read-only area that grows with the text up to half the screen and scrolls
-// beyond it, and one OK button that is default and cancel. The close box and Esc reject it.
+// as plain text in a read-only area sized to the laid-out text up to half the screen, scrolling
+// beyond it, and one OK button that is default and cancel and the only keyboard focus. The close
+// box and Esc reject it.
 class MessageDialog : public QDialog {
     Q_OBJECT
 
 public:
     enum class Kind { Error, Notice };
 
-    MessageDialog(Kind kind, const QString& text, QWidget* owner = nullptr);
+    // Characters of the text that come from outside, such as a mistyped count: shown isolated
+    // from the text around them, so that their writing direction cannot turn it around.
+    struct Span {
+        qsizetype start;
+        qsizetype length;
+    };
+
+    MessageDialog(Kind kind, const QString& text, Span quoted = {}, QWidget* owner = nullptr);
 
     // Shows the dialog modal to the whole application, centred on the screen, and returns its
     // result once it is dismissed (Rejected when the application ends meanwhile). Afterwards the
     // window that was active is active again, with the focus on the control that had it.
-    static int Show(Kind kind, const QString& text);
+    static int Show(Kind kind, const QString& text, Span quoted = {});
 
-    QPlainTextEdit* TextArea() const { return text_; }
+    // The text exactly as given: what copying the whole area and a screen reader get.
+    const QString& Message() const { return message_; }
+    QTextEdit* TextArea() const;
     QPushButton* OkButton() const { return ok_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    QPlainTextEdit* text_;
+    QString message_;
+    MessageText* text_;
     QPushButton* ok_;
 };

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,11 +14,18 @@ namespace {
 
 constexpr std::array HandledSignals = {SIGTERM, SIGINT, SIGHUP};
 
-// [0] is written by the handler, [1] read by the notifier.
+// [0] is written by the handler, [1] read by the notifier. Both stay open until the process exits,
+// so a signal during the shutdown never writes to a closed or reused descriptor.
 int signalSockets[2] = {-1, -1};
 
-extern "C" void WriteSignalByte(int) {
+// Any thread may take the signal, so a plain sig_atomic_t would not be seen reliably by the GUI
+// thread.
+std::atomic<bool> signalReceived = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void RecordSignal(int) {
     const int savedErrno = errno;
+    signalReceived.store(true);
     const char byte = 1;
     // A full socket already holds a pending wake-up, so a failed write loses nothing.
     [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
@@ -26,40 +34,42 @@ extern "C" void WriteSignalByte(int) {
 
 } // namespace
 
-SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+void CatchTerminationSignals() {
+    static bool caught = false;
+    if (caught) {
         return;
     }
-    for (const int fd : signalSockets) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    caught = true;
+    // Without the socket pair the handler still records the signal, and the start-up still ends.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0) {
+        signalSockets[0] = signalSockets[1] = -1;
     }
-    notifier_ = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &SignalBridge::Drain);
 
     struct sigaction action = {};
-    action.sa_handler = WriteSignalByte;
+    action.sa_handler = RecordSignal;
     sigemptyset(&action.sa_mask);
+    for (const int signal : HandledSignals) {
+        sigaddset(&action.sa_mask, signal);
+    }
     action.sa_flags = SA_RESTART;
     for (const int signal : HandledSignals) {
         ::sigaction(signal, &action, nullptr);
     }
 }
 
-SignalBridge::~SignalBridge() {
-    if (notifier_ == nullptr) {
+bool TerminationSignalReceived() {
+    return signalReceived.load();
+}
+
+SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {
+    CatchTerminationSignals();
+    if (signalSockets[1] < 0) {
         return;
     }
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : HandledSignals) {
-        ::sigaction(signal, &action, nullptr);
-    }
-    delete notifier_;
-    for (int& fd : signalSockets) {
-        ::close(fd);
-        fd = -1;
-    }
+    // Bytes written before this point wait in the socket; the notifier fires for them as soon as
+    // the event loop runs.
+    notifier_ = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SignalBridge::Drain);
 }
 
 void SignalBridge::Drain() {

@@ -4,15 +4,22 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the GUI thread. The handler only writes a
-// byte to a socket pair; a QSocketNotifier on the other end emits Received from the event loop.
-// One instance per process.
+// Makes SIGTERM, SIGINT and SIGHUP end the program normally from the moment it is called until
+// the process exits: the handler only records the signal and writes a byte to a socket pair, and
+// stays in place to the end, so a later signal changes nothing. Call it first thing in main, before
+// the application object connects to the display; calling it again does nothing.
+void CatchTerminationSignals();
+
+// True once one of those signals has arrived. Safe to read on any thread.
+bool TerminationSignalReceived();
+
+// Hands the recorded signals to the event loop: Received is emitted on the GUI thread, also for a
+// signal that arrived before the bridge existed. Catches the signals itself if main did not.
 class SignalBridge : public QObject {
     Q_OBJECT
 
 public:
     explicit SignalBridge(QObject* parent = nullptr);
-    ~SignalBridge() override;
 
 signals:
     void Received();

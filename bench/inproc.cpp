@@ -1,6 +1,7 @@
 // In-process figures of the benchmark, on the real application object and boxes:
 //   enter_ms  Enter in Edit1 until Panel5 has painted the new total (needs the main window)
-//   errorbox_ms  ShowErrorBox with a 1,000,000-character message until the box has painted
+//   errorbox_ms        ShowErrorBox with a 1,000,000-character message until the box has painted
+//   errorbox_lines_ms  the same with the million characters in lines of 80
 // Prints "name median min max" lines in milliseconds.
 #include "app/application.h"
 #include "app/boxes.h"
@@ -48,8 +49,8 @@ public:
     }
 };
 
-std::vector<double> ErrorBoxTimes(int rounds) {
-    const Exception error(std::string(1000000, 'x'));
+std::vector<double> ErrorBoxTimes(int rounds, const std::string& message) {
+    const Exception error(message);
     DialogPaintWatch watch;
     qApp->installEventFilter(&watch);
     std::vector<double> ms;
@@ -119,6 +120,11 @@ int main(int argc, char** argv) {
     if (!enter.empty()) {
         Report("enter_ms", enter);
     }
-    Report("errorbox_ms", ErrorBoxTimes(5));
+    Report("errorbox_ms", ErrorBoxTimes(5, std::string(1'000'000, 'x')));
+    std::string lines;
+    while (lines.size() < 1'000'000) {
+        lines += std::string(79, 'x') + '\n';
+    }
+    Report("errorbox_lines_ms", ErrorBoxTimes(5, lines));
     return 0;
 }

@@ -90,7 +90,9 @@ def main():
                 for line in out.stdout.splitlines():
                     name, median, low, high = line.split()[:4]
                     what = {"enter_ms": "Enter to total painted",
-                            "errorbox_ms": "error box, 1,000,000 characters"}.get(name, name)
+                            "errorbox_ms": "error box, 1,000,000 characters",
+                            "errorbox_lines_ms": "error box, 1,000,000 characters in lines of 80",
+                            }.get(name, name)
                     if median == "-":
                         print(f"  {what}: {line.split(None, 4)[4]}")
                     else:

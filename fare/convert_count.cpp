@@ -109,7 +109,8 @@ std::string InvalidIntegerText(std::string_view text) {
 Count ConvertCount(std::string_view text) {
     Count result = 0;
     if (!Scan(text, result)) {
-        throw EConvertError(InvalidIntegerText(text));
+        throw EConvertError(InvalidIntegerText(text),
+                            {InvalidIntegerMessage.find("%s"), text.size()});
     }
     return result;
 }

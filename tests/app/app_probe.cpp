@@ -4,8 +4,12 @@
 //   locale-change LANG    prints it, switches LANG, sends LocaleChange, prints it again
 //   notice | error        runs the start-up with a window that opens that box, printing
 //                         "box up" while it is open and the box's outcome once it closes
+//   gated-start           runs the start-up, printing "building" inside the window's
+//                         construction, which then waits for a line on stdin, and "shown"
+//                         once the window is shown
 #include "app/application.h"
 #include "app/message_dialog.h"
+#include "app/signal_bridge.h"
 #include "fare/amount_format.h"
 #include "fare/exception.h"
 #include "stand_in_form.h"
@@ -39,9 +43,26 @@ void OpenBox(const QString& scenario) {
     }
 }
 
+class ShowReportingForm : public StandInForm {
+protected:
+    void showEvent(QShowEvent* event) override {
+        Print("shown");
+        StandInForm::showEvent(event);
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+};
+
+std::unique_ptr<TForm> GatedForm() {
+    Print("building");
+    char line[16];
+    [[maybe_unused]] const char* read = std::fgets(line, sizeof line, stdin);
+    return std::make_unique<ShowReportingForm>();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    CatchTerminationSignals();
     TApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString scenario = arguments.value(1);
@@ -57,6 +78,9 @@ int main(int argc, char* argv[]) {
         QCoreApplication::sendEvent(&application, &change);
         PrintSeparator();
         return 0;
+    }
+    if (scenario == u"gated-start") {
+        return application.Run(GatedForm);
     }
     return application.Run([scenario] {
         auto form = std::make_unique<StandInForm>();

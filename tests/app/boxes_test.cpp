@@ -2,25 +2,37 @@
 #include "app/boxes.h"
 #include "app/message_dialog.h"
 #include "box_watcher.h"
+#include "fare/convert_count.h"
 #include "fare/exception.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 namespace {
 
-enum class Way { Enter, EnterInText, Escape, Click, CloseBox };
+enum class Way { Enter, TabThenSpace, ShiftTabThenEnter, Escape, Click, CloseBox };
+
+// Where the box sends a key: its focus widget (the offscreen platform may not activate it).
+QWidget* KeyTarget(MessageDialog* box) {
+    return box->focusWidget() != nullptr ? box->focusWidget() : box;
+}
 
 void DismissBy(Way way, MessageDialog* box) {
-    QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box;
+    QWidget* focused = KeyTarget(box);
     switch (way) {
     case Way::Enter:
         QTest::keyClick(focused, Qt::Key_Return);
         break;
-    case Way::EnterInText:
-        box->TextArea()->setFocus();
-        QTest::keyClick(box->TextArea(), Qt::Key_Return);
+    case Way::TabThenSpace:
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QTest::keyClick(KeyTarget(box), Qt::Key_Space);
+        break;
+    case Way::ShiftTabThenEnter:
+        QTest::keyClick(focused, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(KeyTarget(box), Qt::Key_Return);
         break;
     case Way::Escape:
         QTest::keyClick(focused, Qt::Key_Escape);
@@ -44,6 +56,38 @@ void Open(MessageDialog::Kind kind, const QString& text) {
 
 const QString CountError = QStringLiteral("'abc' は整数ではありません");
 
+// The error box for a count, raised by the conversion itself.
+void ShowCountError(const QString& count) {
+    try {
+        ConvertCount(count.toStdString());
+    } catch (const EConvertError& e) {
+        ShowErrorBox(e);
+    }
+}
+
+QString CountMessage(const QString& count) {
+    return QStringLiteral("'%1' は整数ではありません.").arg(count);
+}
+
+// The count texts joined by a line break.
+QString Lines(int count, const QString& lineBreak) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        lines << QString::number(i);
+    }
+    return lines.join(lineBreak);
+}
+
+// Copies with the keys a user would press while the box has its focus on OK.
+QString CopiedWithKeys(MessageDialog* box) {
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(KeyTarget(box), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(KeyTarget(box), Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    box->OkButton()->click();
+    return copied;
+}
+
 } // namespace
 
 class BoxesTest : public QObject {
@@ -60,6 +104,13 @@ private slots:
     void focusRestored();
     void longText_data();
     void longText();
+    void layout_data();
+    void layout();
+    void literalText_data();
+    void literalText();
+    void quotedTextIsolated_data();
+    void quotedTextIsolated();
+    void textAreaTakesNoFocus();
 };
 
 void BoxesTest::finalPeriod_data() {
@@ -140,8 +191,12 @@ void BoxesTest::dismiss_data() {
     const auto notice = MessageDialog::Kind::Notice;
     const auto error = MessageDialog::Kind::Error;
     QTest::newRow("notice: Enter") << notice << Way::Enter << int(QDialog::Accepted);
-    QTest::newRow("notice: Enter in the text area")
-        << notice << Way::EnterInText << int(QDialog::Accepted);
+    QTest::newRow("notice: Tab stays on OK, Space presses it")
+        << notice << Way::TabThenSpace << int(QDialog::Accepted);
+    QTest::newRow("notice: Shift+Tab stays on OK, Enter presses it")
+        << notice << Way::ShiftTabThenEnter << int(QDialog::Accepted);
+    QTest::newRow("error: Tab stays on OK, Space presses it")
+        << error << Way::TabThenSpace << int(QDialog::Accepted);
     QTest::newRow("notice: Esc") << notice << Way::Escape << int(QDialog::Rejected);
     QTest::newRow("notice: click on OK") << notice << Way::Click << int(QDialog::Accepted);
     QTest::newRow("notice: close box") << notice << Way::CloseBox << int(QDialog::Rejected);
@@ -221,7 +276,8 @@ void BoxesTest::longText() {
     QFETCH(MessageDialog::Kind, kind);
     QFETCH(QString, text);
 
-    const BoxWatcher watcher;
+    QString copied;
+    const BoxWatcher watcher([&copied](MessageDialog* box) { copied = CopiedWithKeys(box); });
     Open(kind, text);
 
     QCOMPARE(watcher.Boxes().size(), 1u);
@@ -229,12 +285,189 @@ void BoxesTest::longText() {
     QVERIFY(box.available.contains(box.frame));
     QVERIFY(box.frame.contains(box.okButton));
     QVERIFY(box.scrollMaximum > 0);
-    // The area may break very long runs into blocks; apart from that it holds every character.
-    QString shown = box.text;
-    QString expected = kind == MessageDialog::Kind::Error
-                           ? QString::fromStdString(WithFinalPeriod(text.toStdString()))
-                           : text;
-    QCOMPARE(shown.remove(u'\n'), expected.remove(u'\n'));
+    const QString expected = kind == MessageDialog::Kind::Error
+                                 ? QString::fromStdString(WithFinalPeriod(text.toStdString()))
+                                 : text;
+    QCOMPARE(box.text, expected);
+    QCOMPARE(copied, expected);
+    // A line ends short only where the text itself breaks it.
+    QVERIFY(box.lines > 1);
+    QVERIFY2(box.shortLines <= expected.count(u'\n'),
+             qPrintable(QStringLiteral("%1 short lines").arg(box.shortLines)));
+}
+
+void BoxesTest::layout_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("one line") << QStringLiteral("abc") << 1 << true;
+    QTest::newRow("LF, 2 lines") << Lines(2, QStringLiteral("\n")) << 2 << true;
+    QTest::newRow("CR, 2 lines") << Lines(2, QStringLiteral("\r")) << 2 << true;
+    QTest::newRow("CRLF, 2 lines") << Lines(2, QStringLiteral("\r\n")) << 2 << true;
+    QTest::newRow("U+2028, 2 lines") << Lines(2, QString(QChar::LineSeparator)) << 2 << true;
+    QTest::newRow("U+2029, 2 lines") << Lines(2, QString(QChar::ParagraphSeparator)) << 2 << true;
+    QTest::newRow("LF, 12 lines") << Lines(12, QStringLiteral("\n")) << 12 << true;
+    QTest::newRow("CR, 12 lines") << Lines(12, QStringLiteral("\r")) << 12 << true;
+    QTest::newRow("CRLF, 12 lines") << Lines(12, QStringLiteral("\r\n")) << 12 << true;
+    QTest::newRow("U+2028, 12 lines") << Lines(12, QString(QChar::LineSeparator)) << 12 << true;
+    QTest::newRow("U+2029, 12 lines")
+        << Lines(12, QString(QChar::ParagraphSeparator)) << 12 << true;
+    QTest::newRow("a long line wraps") << QString(300, u'9') << -1 << true;
+    QTest::newRow("LF, 30 lines: largest area, scrolls")
+        << Lines(30, QStringLiteral("\n")) << 30 << false;
+    QTest::newRow("CR, 30 lines: largest area, scrolls")
+        << Lines(30, QStringLiteral("\r")) << 30 << false;
+}
+
+// The area is as large as the laid-out text and grows to half the screen before it scrolls; while
+// the whole text fits, the sentence at its end shows without scrolling.
+void BoxesTest::layout() {
+    QFETCH(QString, count);
+    QFETCH(int, lines);
+    QFETCH(bool, fits);
+
+    const BoxWatcher watcher;
+    ShowCountError(count);
+
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    const BoxSnapshot& box = watcher.Boxes().front();
+    qInfo("%d laid-out lines: text area %dx%d, text %dx%d, largest height %d, scroll range %d",
+          box.lines, box.textArea.width(), box.textArea.height(), box.textLaidOut.width(),
+          box.textLaidOut.height(), box.available.height() / 2, box.scrollMaximum);
+    if (lines > 0) {
+        QCOMPARE(box.lines, lines);
+    } else {
+        QVERIFY(box.lines > 1);
+    }
+    QVERIFY(box.available.contains(box.frame));
+    if (fits) {
+        QCOMPARE(box.scrollMaximum, 0);
+        QVERIFY(box.textArea.height() >= box.textLaidOut.height());
+        QVERIFY(box.textArea.width() >= box.textLaidOut.width());
+    } else {
+        QVERIFY(box.scrollMaximum > 0);
+        QCOMPARE(box.textArea.height(), box.available.height() / 2);
+    }
+}
+
+void BoxesTest::literalText_data() {
+    QTest::addColumn<QString>("count");
+
+    QTest::newRow("5,000 digits in one line") << QString(5'000, u'7');
+    QTest::newRow("CRLF and CR breaks") << QStringLiteral("1\r\n2\r3\n4");
+    QTest::newRow("U+2028, U+2029 and a no-break space") << QStringLiteral("1\u2028"
+                                                                           "2\u2029"
+                                                                           "3\u00A0"
+                                                                           "4");
+    QTest::newRow("a right-to-left override") << QStringLiteral("\u202E"
+                                                                "abc123");
+    QTest::newRow("markup") << QStringLiteral("<b>1</b>&amp;");
+}
+
+// Ctrl+A, Ctrl+C copies exactly the message; the area adds no line break of its own.
+void BoxesTest::literalText() {
+    QFETCH(QString, count);
+
+    QString copied;
+    const BoxWatcher watcher([&copied](MessageDialog* box) { copied = CopiedWithKeys(box); });
+    ShowCountError(count);
+
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    QCOMPARE(watcher.Boxes().front().text, CountMessage(count));
+    QCOMPARE(copied, CountMessage(count));
+    QString laidOut = watcher.Boxes().front().document;
+    laidOut.remove(QChar(0x2068)).remove(QChar(0x2069));
+    QString breaks = CountMessage(count);
+    breaks.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator))
+        .replace(u'\r', QChar::ParagraphSeparator)
+        .replace(u'\n', QChar::ParagraphSeparator);
+    QCOMPARE(laidOut, breaks);
+}
+
+void BoxesTest::quotedTextIsolated_data() {
+    QTest::addColumn<QString>("count");
+
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202E"
+                                                              "abc123");
+    QTest::newRow("right-to-left embedding") << QStringLiteral("\u202B"
+                                                               "abc");
+    QTest::newRow("Hebrew letters") << QStringLiteral("\u05D0\u05D1\u05D2");
+    QTest::newRow("override on the last of two lines") << QStringLiteral("1\n\u202E"
+                                                                         "abc");
+}
+
+// The sentence around the count reads left to right whatever the count holds; what the box
+// copies and names is still the plain message.
+void BoxesTest::quotedTextIsolated() {
+    QFETCH(QString, count);
+
+    QList<qreal> sentenceX;
+    qreal openingQuoteX = -1;
+    const BoxWatcher watcher([&](MessageDialog* box) {
+        QTextDocument* document = box->TextArea()->document();
+        const auto xOf = [document](int position) {
+            const QTextBlock block = document->findBlock(position);
+            const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+            return line.cursorToX(position - block.position());
+        };
+        const QString raw = document->toRawText();
+        // From the space after the closing quote: the quote itself borders the isolated run, where
+        // a cursor position has two places.
+        const int sentence = static_cast<int>(raw.indexOf(QStringLiteral("' は整数"))) + 1;
+        for (int i = sentence; i < raw.size(); ++i) {
+            sentenceX << xOf(i);
+        }
+        openingQuoteX = xOf(0);
+        box->OkButton()->click();
+    });
+    ShowCountError(count);
+
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    QCOMPARE(watcher.Boxes().front().text, CountMessage(count));
+    QVERIFY(sentenceX.size() > 2);
+    for (qsizetype i = 1; i < sentenceX.size(); ++i) {
+        QVERIFY2(sentenceX[i] > sentenceX[i - 1],
+                 qPrintable(QStringLiteral("character %1").arg(i)));
+    }
+    QCOMPARE(openingQuoteX, 0);
+}
+
+// The text can be selected with the mouse and scrolled with the wheel, but the keyboard focus
+// never leaves OK.
+void BoxesTest::textAreaTakesNoFocus() {
+    bool selected = false;
+    int scrolled = 0;
+    QWidget* focusAfterClick = nullptr;
+    QWidget* focusAfterTabs = nullptr;
+    QWidget* ok = nullptr;
+    const BoxWatcher watcher([&](MessageDialog* box) {
+        ok = box->OkButton();
+        QWidget* viewport = box->TextArea()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(2, 5));
+        QTest::mouseMove(viewport, QPoint(60, 40));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(60, 40));
+        selected = box->TextArea()->textCursor().hasSelection();
+        focusAfterClick = box->focusWidget();
+        QWheelEvent wheel(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        scrolled = box->TextArea()->verticalScrollBar()->value();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(KeyTarget(box), Qt::Key_Tab);
+        }
+        QTest::keyClick(KeyTarget(box), Qt::Key_Backtab, Qt::ShiftModifier);
+        focusAfterTabs = box->focusWidget();
+        QTest::keyClick(KeyTarget(box), Qt::Key_Space);
+    });
+    ShowCountError(Lines(80, QStringLiteral("\n")));
+
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    QVERIFY(!watcher.Boxes().front().stuck);
+    QVERIFY(selected);
+    QVERIFY(scrolled > 0);
+    QCOMPARE(focusAfterClick, ok);
+    QCOMPARE(focusAfterTabs, ok);
 }
 
 int main(int argc, char* argv[]) {

@@ -1,7 +1,12 @@
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
+#include <array>
 #include <csignal>
 
 namespace {
@@ -33,6 +38,67 @@ bool Catches(qint64 pid, int signal) {
     return false;
 }
 
+QByteArray ProcFile(qint64 pid, const QString& name) {
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Stops the process and returns once every thread of it has stopped, so that what /proc shows
+// stays true until SIGCONT.
+bool Freeze(qint64 pid) {
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < PatienceMs) {
+        bool allStopped = true;
+        const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& task : tasks) {
+            const QByteArray stat = ProcFile(pid, QStringLiteral("task/%1/stat").arg(task));
+            // The state follows the parenthesised command name.
+            const qsizetype close = stat.lastIndexOf(')');
+            allStopped = allStopped && close > 0 && stat.mid(close + 2, 1) == "T";
+        }
+        if (allStopped && !tasks.isEmpty()) {
+            return true;
+        }
+        QThread::usleep(100);
+    }
+    return false;
+}
+
+// The application object has begun connecting to its display: Qt has loaded the platform plugin.
+bool PlatformLoaded(qint64 pid) {
+    return ProcFile(pid, QStringLiteral("maps")).contains("platforms/libqoffscreen");
+}
+
+// The GUI thread waits in the event loop.
+bool Idle(qint64 pid) {
+    return ProcFile(pid, QStringLiteral("wchan")).contains("poll");
+}
+
+void SleepUntil(const QElapsedTimer& clock, qint64 ms) {
+    const qint64 left = ms * 1'000'000 - clock.nsecsElapsed();
+    if (left > 0) {
+        QThread::usleep(static_cast<unsigned long>(left / 1'000));
+    }
+}
+
+QString Outcome(const QProcess& program) {
+    if (program.exitStatus() != QProcess::NormalExit) {
+        return QStringLiteral("killed");
+    }
+    return QStringLiteral("exit %1").arg(program.exitCode());
+}
+
+QString Tally(const QMap<QString, int>& outcomes) {
+    QStringList counts;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
+        counts << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+    }
+    return counts.join(QStringLiteral(", "));
+}
+
 bool WaitForLine(QProcess& process, const QByteArray& line) {
     QByteArray seen;
     while (process.waitForReadyRead(PatienceMs)) {
@@ -52,6 +118,12 @@ class ProcessTest : public QObject {
 private slots:
     void signalEndsProgram_data();
     void signalEndsProgram();
+    void signalDuringStartUp_data();
+    void signalDuringStartUp();
+    void signalBeforeWindow_data();
+    void signalBeforeWindow();
+    void signalDuringShutdown_data();
+    void signalDuringShutdown();
     void signalClosesBox_data();
     void signalClosesBox();
     void separatorFromLocale_data();
@@ -82,6 +154,142 @@ void ProcessTest::signalEndsProgram() {
     QVERIFY(program.waitForFinished(PatienceMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void ProcessTest::signalDuringStartUp_data() {
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// Launches signalled at a spread of moments in the first 50 ms of the program's own start-up,
+// counted from the first sign of it: its handler in place or, failing that, the application object
+// loading its platform. The loader before main can take longer than that on a busy machine and is
+// left out. Each launch is frozen at its moment, so the test sees where the signal lands.
+void ProcessTest::signalDuringStartUp() {
+    QFETCH(int, signal);
+
+    constexpr int LastDelayMs = 50;
+    constexpr int StepMs = 2;
+    int launches = 0;
+    int beforeHandler = 0;
+    QMap<QString, int> outcomes;
+    QStringList faults;
+    for (int delay = 0; delay <= LastDelayMs; delay += StepMs) {
+        QProcess program;
+        program.setProcessEnvironment(OffscreenEnvironment());
+        program.start(QStringLiteral(KIPPU_PATH), {});
+        QVERIFY(program.waitForStarted(PatienceMs));
+        const qint64 pid = program.processId();
+        QElapsedTimer clock;
+        clock.start();
+        while (!Catches(pid, signal) && !PlatformLoaded(pid) && clock.elapsed() < PatienceMs) {
+            QThread::usleep(200);
+        }
+        clock.start();
+        SleepUntil(clock, delay);
+
+        QVERIFY(Freeze(pid));
+        const bool caught = Catches(pid, signal);
+        const bool platformLoaded = PlatformLoaded(pid);
+        ::kill(static_cast<pid_t>(pid), signal);
+        ::kill(static_cast<pid_t>(pid), SIGCONT);
+        QVERIFY(program.waitForFinished(PatienceMs));
+
+        ++launches;
+        beforeHandler += caught ? 0 : 1;
+        ++outcomes[Outcome(program)];
+        const bool clean = program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+        if (!clean || !caught) {
+            faults << QStringLiteral("%1 ms: %2 (handler %3, platform loaded %4)")
+                          .arg(delay)
+                          .arg(Outcome(program))
+                          .arg(caught)
+                          .arg(platformLoaded);
+        }
+    }
+    qInfo("%d launches, signal at 0..%d ms: %s; %d of them before the handler existed", launches,
+          LastDelayMs, qPrintable(Tally(outcomes)), beforeHandler);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+void ProcessTest::signalBeforeWindow_data() {
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM while the window is being built") << SIGTERM;
+    QTest::newRow("SIGINT while the window is being built") << SIGINT;
+    QTest::newRow("SIGHUP while the window is being built") << SIGHUP;
+}
+
+void ProcessTest::signalBeforeWindow() {
+    QFETCH(int, signal);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("gated-start")});
+    QVERIFY(WaitForLine(probe, "building"));
+
+    // The probe's GUI thread waits on stdin inside the window's construction and takes the signal.
+    ::kill(static_cast<pid_t>(probe.processId()), signal);
+    probe.write("go\n");
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
+    QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray());
+}
+
+void ProcessTest::signalDuringShutdown_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<bool>("storm");
+
+    QTest::newRow("SIGTERM, then SIGTERM 0..20 ms later") << SIGTERM << SIGTERM << false;
+    QTest::newRow("SIGINT, then SIGHUP 0..20 ms later") << SIGINT << SIGHUP << false;
+    QTest::newRow("SIGTERM, then SIGTERM every 1 ms") << SIGTERM << SIGTERM << true;
+}
+
+// Further signals while the program is ending change nothing.
+void ProcessTest::signalDuringShutdown() {
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(bool, storm);
+
+    constexpr int LastGapMs = 20;
+    const int launches = storm ? 10 : LastGapMs + 1;
+    QMap<QString, int> outcomes;
+    QStringList faults;
+    for (int launch = 0; launch < launches; ++launch) {
+        QProcess program;
+        program.setProcessEnvironment(OffscreenEnvironment());
+        program.start(QStringLiteral(KIPPU_PATH), {});
+        QVERIFY(program.waitForStarted(PatienceMs));
+        const auto pid = static_cast<pid_t>(program.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(pid, first) && Idle(pid), PatienceMs);
+
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid, first);
+        if (storm) {
+            // QProcess reaps the child only inside waitForFinished, so pid stays ours until then.
+            while (!program.waitForFinished(1) && clock.elapsed() < PatienceMs) {
+                ::kill(pid, second);
+            }
+            QCOMPARE(program.state(), QProcess::NotRunning);
+        } else {
+            SleepUntil(clock, launch);
+            ::kill(pid, second);
+            QVERIFY(program.waitForFinished(PatienceMs));
+        }
+
+        ++outcomes[Outcome(program)];
+        if (Outcome(program) != QStringLiteral("exit 0")) {
+            faults << QStringLiteral("launch %1: %2").arg(launch).arg(Outcome(program));
+        }
+    }
+    qInfo("%d launches: %s", launches, qPrintable(Tally(outcomes)));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 void ProcessTest::signalClosesBox_data() {

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -17,7 +19,8 @@
 // What a test saw of one box while it was up.
 struct BoxSnapshot {
     QString title;
-    QString text;
+    QString text;     // the message, as copying it gives it
+    QString document; // what the text area holds, marks and line breaks as laid out
     bool hasIcon = false;
     QStringList buttons;
     bool okIsDefault = false;
@@ -26,7 +29,12 @@ struct BoxSnapshot {
     QRect frame;
     QRect available;
     QRect okButton;
+    QSize textArea;
+    QSize textLaidOut; // the text area's document, laid out at the area's width
     int scrollMaximum = 0;
+    int horizontalScrollMaximum = 0;
+    int lines = 0;      // laid-out lines of the text, wrapped ones included
+    int shortLines = 0; // laid-out lines but the last that leave room for a full-width character
     bool stuck = false; // still up after its dismissal; the watcher then rejected it
     QString window;     // what the test's snapshot function read while the box was up
 };
@@ -74,7 +82,8 @@ private:
         pollsSinceDismiss_ = 0;
         BoxSnapshot seen;
         seen.title = box->windowTitle();
-        seen.text = box->TextArea()->toPlainText();
+        seen.text = box->Message();
+        seen.document = box->TextArea()->document()->toRawText();
         seen.hasIcon = box->findChild<QLabel*>(QStringLiteral("icon")) != nullptr;
         for (const QPushButton* button : box->findChildren<QPushButton*>()) {
             seen.buttons << button->text();
@@ -87,6 +96,20 @@ private:
         seen.okButton = QRect(box->OkButton()->mapTo(box, QPoint(0, 0)), box->OkButton()->size());
         seen.okButton.translate(box->geometry().topLeft());
         seen.scrollMaximum = box->TextArea()->verticalScrollBar()->maximum();
+        seen.horizontalScrollMaximum = box->TextArea()->horizontalScrollBar()->maximum();
+        const qreal fullLine = box->TextArea()->viewport()->width() -
+                               2 * box->TextArea()->fontMetrics().horizontalAdvance(QChar(0x3042));
+        for (QTextBlock block = box->TextArea()->document()->begin(); block.isValid();
+             block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const bool last = !block.next().isValid() && i == layout->lineCount() - 1;
+                seen.shortLines += !last && layout->lineAt(i).naturalTextWidth() < fullLine;
+            }
+            seen.lines += layout->lineCount();
+        }
+        seen.textArea = box->TextArea()->size();
+        seen.textLaidOut = box->TextArea()->document()->size().toSize();
         if (snapshot_) {
             seen.window = snapshot_();
         }
