@@ -12,6 +12,7 @@
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(QString::fromStdString(DeriveApplicationTitle(
                                     QCoreApplication::applicationFilePath().toStdString()))) {
+    Opened();
     LoadGroupSeparator();
     // Not setApplicationDisplayName, which Qt would append to every window title.
     setApplicationName(title_);
@@ -73,7 +74,6 @@ void TApplication::Terminate() {
 
 bool TApplication::event(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
-        ReloadSystemLocale();
         LoadGroupSeparator();
     }
     return QApplication::event(event);
