@@ -1,4 +1,5 @@
-# Two commands set everything up: `make run` and `make test`. Both install what is missing first.
+# Two commands set everything up: `make run` and `make test`. Both install what is missing first:
+# `make run` what building and running need, `make test` that and the test tools.
 FUZZ_SECONDS ?= 60
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
@@ -9,10 +10,19 @@ $(error kippu needs a graphical display, but DISPLAY and WAYLAND_DISPLAY are bot
 endif
 endif
 
-.PHONY: run test deps build asan-test fuzz format format-check clean screenshot bench package
+.PHONY: run test deps deps-run build asan-test fuzz format format-check clean screenshot bench \
+	package package-test
+
+deps-run:
+	@scripts/install-deps run
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+run: deps-run
+	cmake --preset run
+	cmake --build --preset run
+	./build/run/kippu
 
 build: deps
 	cmake --preset dev
@@ -20,9 +30,6 @@ build: deps
 
 test: build
 	ctest --preset dev
-
-run: build
-	./build/dev/kippu
 
 screenshot: build
 	scripts/screenshot
@@ -34,9 +41,9 @@ asan-test: deps
 
 # Start-up time and memory against the floor program, plus the in-process figures.
 bench: deps
-	cmake --preset release
-	cmake --build --preset release -j2
-	bench/run.py build/release
+	cmake --preset bench
+	cmake --build --preset bench -j2
+	bench/run.py build/bench
 
 # The Debian package from the release build, checked by lintian (errors fail).
 package: deps
@@ -44,7 +51,12 @@ package: deps
 	cmake --build --preset release -j2
 	@test -x build/release/kippu || { echo "package: build/release/kippu is not built"; exit 1; }
 	cd build/release && cpack -G DEB
-	lintian --fail-on error build/release/kippu_*.deb
+	lintian -EvIL +pedantic --fail-on error,warning build/release/kippu_*.deb
+
+# What the package does on a system: hardening, the same bytes from another folder, and a real
+# apt-get install into a throwaway Debian root under build/ (cached there between runs).
+package-test: package
+	scripts/package-test build/release
 
 # Bounded fuzz run of the count conversion; a crash or a mismatch fails it.
 fuzz: deps
