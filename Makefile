@@ -45,7 +45,9 @@ bench: deps
 	cmake --build --preset bench -j2
 	bench/run.py build/bench
 
-# The Debian package from the release build, checked by lintian (errors fail).
+# The Debian package from the release build, checked by lintian (errors and warnings fail). Its
+# timestamps are the last commit's, so that the same commit gives the same bytes.
+package: export SOURCE_DATE_EPOCH = $(shell git log -1 --format=%ct)
 package: deps
 	cmake --preset release
 	cmake --build --preset release -j2
@@ -55,8 +57,11 @@ package: deps
 
 # What the package does on a system: hardening, the same bytes from another folder, and a real
 # apt-get install into a throwaway Debian root under build/ (cached there between runs).
+package-test: export SOURCE_DATE_EPOCH = $(shell git log -1 --format=%ct)
 package-test: package
-	scripts/package-test build/release
+	cmake --preset bench
+	cmake --build --preset bench --target xwatch
+	scripts/package-test build/release build/bench/bench/xwatch
 
 # Bounded fuzz run of the count conversion; a crash or a mismatch fails it.
 fuzz: deps

@@ -47,7 +47,7 @@ contents)
 -rw-r--r-- root/root ./usr/share/lintian/overrides/kippu
 -rw-r--r-- root/root ./usr/share/man/man1/kippu.1.gz
 -rw-r--r-- root/root ./usr/share/metainfo/io.kippu.Kippu.metainfo.xml"
-    files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort)
+    files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | LC_ALL=C sort -k3)
     [ "$files" = "$expected" ] || fail "file list differs:
 $(diff <(echo "$expected") <(echo "$files") || true)"
 
