@@ -1,6 +1,10 @@
 # Two commands set everything up: `make run` and `make test`. Both install what is missing first:
 # `make run` what building and running need, `make test` that and the test tools.
 FUZZ_SECONDS ?= 60
+# Package timestamps are the last commit's, read once, so that one commit gives the same bytes.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
+endif
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
 # Without a display Qt aborts with several lines; say it in one before building anything.
@@ -45,9 +49,8 @@ bench: deps
 	cmake --build --preset bench -j2
 	bench/run.py build/bench
 
-# The Debian package from the release build, checked by lintian (errors and warnings fail). Its
-# timestamps are the last commit's, so that the same commit gives the same bytes.
-package: export SOURCE_DATE_EPOCH = $(shell git log -1 --format=%ct)
+# The Debian package from the release build, checked by lintian (errors and warnings fail).
+package: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
 package: deps
 	cmake --preset release
 	cmake --build --preset release -j2
@@ -57,7 +60,7 @@ package: deps
 
 # What the package does on a system: hardening, the same bytes from another folder, and a real
 # apt-get install into a throwaway Debian root under build/ (cached there between runs).
-package-test: export SOURCE_DATE_EPOCH = $(shell git log -1 --format=%ct)
+package-test: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
 package-test: package
 	cmake --preset bench
 	cmake --build --preset bench --target xwatch
