@@ -1,5 +1,10 @@
-# Two commands set everything up: `make run` and `make test`. Both install what is missing first.
+# Two commands set everything up: `make run` and `make test`. Both install what is missing first:
+# `make run` what building and running need, `make test` that and the test tools.
 FUZZ_SECONDS ?= 60
+# Package timestamps are the last commit's, read once, so that one commit gives the same bytes.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
+endif
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
 # Without a display Qt aborts with several lines; say it in one before building anything.
@@ -9,10 +14,19 @@ $(error kippu needs a graphical display, but DISPLAY and WAYLAND_DISPLAY are bot
 endif
 endif
 
-.PHONY: run test deps build asan-test fuzz format format-check clean screenshot bench package
+.PHONY: run test deps deps-run build asan-test fuzz format format-check clean screenshot bench \
+	package package-test
+
+deps-run:
+	@scripts/install-deps run
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+run: deps-run
+	cmake --preset run
+	cmake --build --preset run
+	./build/run/kippu
 
 build: deps
 	cmake --preset dev
@@ -20,9 +34,6 @@ build: deps
 
 test: build
 	ctest --preset dev
-
-run: build
-	./build/dev/kippu
 
 screenshot: build
 	scripts/screenshot
@@ -34,17 +45,26 @@ asan-test: deps
 
 # Start-up time and memory against the floor program, plus the in-process figures.
 bench: deps
-	cmake --preset release
-	cmake --build --preset release -j2
-	bench/run.py build/release
+	cmake --preset bench
+	cmake --build --preset bench -j2
+	bench/run.py build/bench
 
-# The Debian package from the release build, checked by lintian (errors fail).
+# The Debian package from the release build, checked by lintian (errors and warnings fail).
+package: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
 package: deps
 	cmake --preset release
 	cmake --build --preset release -j2
 	@test -x build/release/kippu || { echo "package: build/release/kippu is not built"; exit 1; }
 	cd build/release && cpack -G DEB
-	lintian --fail-on error build/release/kippu_*.deb
+	lintian -EvIL +pedantic --fail-on error,warning build/release/kippu_*.deb
+
+# What the package does on a system: hardening, the same bytes from another folder, and a real
+# apt-get install into a throwaway Debian root under build/ (cached there between runs).
+package-test: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
+package-test: package
+	cmake --preset bench
+	cmake --build --preset bench --target xwatch
+	scripts/package-test build/release build/bench/bench/xwatch
 
 # Bounded fuzz run of the count conversion; a crash or a mismatch fails it.
 fuzz: deps

@@ -12,6 +12,7 @@
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(QString::fromStdString(DeriveApplicationTitle(
                                     QCoreApplication::applicationFilePath().toStdString()))) {
+    Opened();
     LoadGroupSeparator();
     // Not setApplicationDisplayName, which Qt would append to every window title.
     setApplicationName(title_);
@@ -84,7 +85,6 @@ bool TApplication::Ending() const {
 
 bool TApplication::event(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
-        ReloadSystemLocale();
         LoadGroupSeparator();
     }
     return QApplication::event(event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform_start.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -23,8 +25,9 @@ using FormFactory = std::function<std::unique_ptr<TForm>()>;
 // The application object: title, start-up, the dispatch that reports escaped exceptions, the
 // reaction to locale changes and to termination signals. Constructing it reads the locale's
 // digit-group separator and derives the title, which is also the application name (X window
-// class); the main window keeps its own caption.
-class TApplication : public QApplication {
+// class); the main window keeps its own caption. Without a display to open it prints one line
+// and ends the process with exit code 1.
+class TApplication : private PlatformStart, public QApplication {
 public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;

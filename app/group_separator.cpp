@@ -4,18 +4,28 @@
 
 #include <QByteArray>
 #include <QLocale>
-#include <QtCore/private/qlocale_p.h>
+#include <QString>
 
 #include <string_view>
 
-void LoadGroupSeparator() {
-    const QByteArray separator = QLocale::system().groupSeparator().toUtf8();
-    SetGroupSeparator(GroupSeparatorFor(
-        std::string_view(separator.constData(), static_cast<std::size_t>(separator.size()))));
+namespace {
+
+// The numeric locale as the C library picks it. QLocale::system() would say the same but keeps
+// what it read at start-up.
+QLocale NumericLocale() {
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QByteArray name = qgetenv(variable);
+        if (!name.isEmpty()) {
+            return QLocale(QString::fromLocal8Bit(name));
+        }
+    }
+    return QLocale::c();
 }
 
-void ReloadSystemLocale() {
-    // Qt offers no public refresh: creating and destroying a system-locale backend marks the
-    // cached system locale stale, and the next query reads the environment again.
-    const QSystemLocale refresh;
+} // namespace
+
+void LoadGroupSeparator() {
+    const QByteArray separator = NumericLocale().groupSeparator().toUtf8();
+    SetGroupSeparator(GroupSeparatorFor(
+        std::string_view(separator.constData(), static_cast<std::size_t>(separator.size()))));
 }

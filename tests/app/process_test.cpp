@@ -3,11 +3,16 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <array>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +115,41 @@ bool WaitForLine(QProcess& process, const QByteArray& line) {
     return false;
 }
 
+// An X display number that no server holds.
+QString FreeDisplay() {
+    for (int number = 4000;; ++number) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+            return QStringLiteral(":%1").arg(number);
+        }
+    }
+}
+
+// A socket file that refuses every connection: bound, never listening. Closed on destruction.
+class RefusingSocket {
+public:
+    explicit RefusingSocket(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+        bound_ = fd_ >= 0 &&
+                 ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RefusingSocket() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    RefusingSocket(const RefusingSocket&) = delete;
+    RefusingSocket& operator=(const RefusingSocket&) = delete;
+
+    bool Bound() const { return bound_; }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
+
 } // namespace
 
 class ProcessTest : public QObject {
@@ -130,6 +170,8 @@ private slots:
     void separatorFromLocale();
     void localeChangeReloads_data();
     void localeChangeReloads();
+    void noDisplay_data();
+    void noDisplay();
 };
 
 void ProcessTest::signalEndsProgram_data() {
@@ -391,6 +433,57 @@ void ProcessTest::localeChangeReloads() {
     QVERIFY(probe.waitForFinished(PatienceMs));
     QCOMPARE(probe.exitCode(), 0);
     QCOMPARE(probe.readAllStandardOutput().trimmed(), separators);
+}
+
+void ProcessTest::noDisplay_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("wayland");
+
+    QTest::newRow("neither DISPLAY nor WAYLAND_DISPLAY") << ""
+                                                         << "" << false;
+    QTest::newRow("DISPLAY that no X server answers") << "" << FreeDisplay() << false;
+    QTest::newRow("Wayland compositor refuses the connection") << "wayland"
+                                                               << "" << true;
+    QTest::newRow("Wayland refuses, no X server answers either")
+        << "wayland;xcb" << FreeDisplay() << true;
+}
+
+void ProcessTest::noDisplay() {
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(bool, wayland);
+
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    if (!platform.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    }
+    if (!display.isEmpty()) {
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+    const RefusingSocket compositor(runtime.filePath(QStringLiteral("wayland-0")));
+    if (wayland) {
+        QVERIFY(compositor.Bound());
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KIPPU_PATH), {});
+
+    QVERIFY(program.waitForFinished(PatienceMs));
+    // A crash exit here is the abort Qt ends with, a core dump for every crash reporter.
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QList<QByteArray> lines = program.readAllStandardError().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith("kippu: no display to open; kippu looks for one in "),
+             lines.first().constData());
 }
 
 QTEST_APPLESS_MAIN(ProcessTest)

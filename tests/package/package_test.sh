@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package, in three steps sharing one output folder:
-#   build   BUILD_DIR OUT_DIR  cpack the build tree into OUT_DIR
-#   lintian BUILD_DIR OUT_DIR  lintian reports no error on it
-#   install BUILD_DIR OUT_DIR  install it, start the installed program under Xvfb, see its window
-#                              painted, remove the package again
+# The Debian package, in steps sharing one output folder; none of them touches the system:
+#   build    BUILD_DIR OUT_DIR  cpack the build tree into OUT_DIR
+#   lintian  BUILD_DIR OUT_DIR  lintian, pedantic tags included, reports no error or warning
+#   contents BUILD_DIR OUT_DIR  the file list, the modes and the control fields are as shipped
+#   start    BUILD_DIR OUT_DIR  unpack it into a folder and start that program under Xvfb
 # Exit code 77 (skipped) when there is no package to test because the program is not built.
 set -euo pipefail
 step=$1 build=$2 out=$3
@@ -18,6 +18,11 @@ deb() {
     echo "$found"
 }
 
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
 case $step in
 build)
     rm -rf "$out"
@@ -29,25 +34,43 @@ build)
     ;;
 lintian)
     package=$(deb)
-    lintian --fail-on error "$package"
+    lintian -EvIL +pedantic --fail-on error,warning "$package"
     ;;
-install)
+contents)
     package=$(deb)
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "installing a package needs root"
-        exit 77
+    expected="-rwxr-xr-x root/root ./usr/bin/kippu
+-rw-r--r-- root/root ./usr/share/applications/io.kippu.Kippu.desktop
+-rw-r--r-- root/root ./usr/share/doc/kippu/changelog.Debian.gz
+-rw-r--r-- root/root ./usr/share/doc/kippu/copyright
+-rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/kippu.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/kippu.svg
+-rw-r--r-- root/root ./usr/share/lintian/overrides/kippu
+-rw-r--r-- root/root ./usr/share/man/man1/kippu.1.gz
+-rw-r--r-- root/root ./usr/share/metainfo/io.kippu.Kippu.metainfo.xml"
+    files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | LC_ALL=C sort -k3)
+    [ "$files" = "$expected" ] || fail "file list differs:
+$(diff <(echo "$expected") <(echo "$files") || true)"
+
+    [ "$(dpkg-deb -f "$package" Package)" = kippu ] || fail "Package is not kippu"
+    [ "$(dpkg-deb -f "$package" Architecture)" = "$(dpkg --print-architecture)" ] ||
+        fail "Architecture is not $(dpkg --print-architecture)"
+    depends=$(dpkg-deb -f "$package" Depends)
+    echo "Depends: $depends"
+    # An exact version (Qt's private ABI pins one) breaks the package on the next Qt upload.
+    if grep -Eq '\(= |qt6-base-abi|private' <<<"$depends"; then
+        fail "Depends pins an exact version or a private ABI: $depends"
     fi
-    # A kippu the user installed is theirs: neither replace nor remove it.
-    if dpkg-query -W -f='${Status}' kippu 2>/dev/null | grep -q 'install ok installed'; then
-        echo "kippu is already installed on this machine; not touching it"
-        exit 77
-    fi
-    trap 'dpkg --purge kippu >/dev/null' EXIT
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$package"
-    test -f /usr/share/applications/io.kippu.Kippu.desktop
-    test -f /usr/share/icons/hicolor/32x32/apps/kippu.png
+    for needed in libqt6widgets6 qt6-qpa-plugins fonts-ipafont-gothic; do
+        grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
+    done
+    ;;
+start)
+    package=$(deb)
+    root=$(mktemp -d "$out/root.XXXXXX")
+    trap 'rm -rf "$root"' EXIT
+    dpkg-deb -x "$package" "$root"
     env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-        "$build/bench/xwatch" --timeout 60 Form1 /usr/bin/kippu
+        "$build/bench/xwatch" --timeout 60 Form1 "$root/usr/bin/kippu"
     ;;
 *)
     echo "unknown step $step" >&2
