@@ -2,6 +2,7 @@
 #include "box_watcher.h"
 #include "fare/amount_format.h"
 #include "ui/controls.h"
+#include "ui/fonts.h"
 #include "ui/form1.h"
 
 #include <QAccessible>
@@ -92,9 +93,13 @@ void TestForm1::firstShow() {
     QVERIFY(form.BitBtn2->isDefault());
     QVERIFY(!form.BitBtn1->isDefault());
     QVERIFY(boxes.Texts().isEmpty());
-    // The stored family is kept and drawn with the Japanese substitute.
+    // The stored family is kept and drawn with the Japanese substitute, whose family name
+    // fontconfig reports in the locale's language (IPAPGothic, IPA Pゴシック).
     QCOMPARE(form.Label1->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    QCOMPARE(QFontInfo(form.Label1->font()).family(), QStringLiteral("IPAPGothic"));
+    const QString drawnFamily = QFontInfo(form.Label1->font()).family();
+    QVERIFY2(QFont::substitutes(StoredFontFamily).contains(drawnFamily, Qt::CaseInsensitive),
+             qPrintable(drawnFamily));
+    QVERIFY(QFontMetrics(form.Label1->font()).inFontUcs4(U'学'));
     QCOMPARE(QFontInfo(form.BitBtn1->font()).pixelSize(), 12);
 }
 
