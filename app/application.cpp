@@ -8,11 +8,13 @@
 
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(QString::fromStdString(DeriveApplicationTitle(
                                     QCoreApplication::applicationFilePath().toStdString()))) {
     LoadGroupSeparator();
+    LoadQtTexts(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // Not setApplicationDisplayName, which Qt would append to every window title.
     setApplicationName(title_);
     // Forms have no icon of their own; every window shows the application's.
@@ -28,6 +30,14 @@ TApplication* TApplication::Instance() {
 
 const QString& TApplication::Title() const {
     return title_;
+}
+
+bool TApplication::LoadQtTexts(const QString& directory) {
+    removeTranslator(&qtTexts_);
+    if (!qtTexts_.load(QStringLiteral("qtbase_ja"), directory)) {
+        return false;
+    }
+    return installTranslator(&qtTexts_);
 }
 
 int TApplication::Run(const FormFactory& createForm) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <QWidget>
 
 #include <functional>
@@ -22,8 +23,8 @@ using FormFactory = std::function<std::unique_ptr<TForm>()>;
 
 // The application object: title, start-up, the dispatch that reports escaped exceptions, the
 // reaction to locale changes and to termination signals. Constructing it reads the locale's
-// digit-group separator and derives the title, which is also the application name (X window
-// class); the main window keeps its own caption.
+// digit-group separator, derives the title, which is also the application name (X window
+// class), and loads Qt's Japanese texts; the main window keeps its own caption.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
@@ -33,6 +34,11 @@ public:
 
     // Caption of both boxes; derived once from the executable's path.
     const QString& Title() const;
+
+    // Puts Qt's Japanese catalogue (qtbase_ja) from `directory` in place of any loaded before, so
+    // that Qt's own texts, such as the entries' context menu, are Japanese whatever the
+    // desktop's language. Without the catalogue there, Qt's English texts stay; returns false.
+    bool LoadQtTexts(const QString& directory);
 
     // Creates the main form, runs its FormCreate, shows it and runs the loop until it is closed.
     // An Exception from creating or first showing the form is shown in the error box and ends
@@ -59,6 +65,7 @@ private:
     void Report(const Exception& e);
 
     QString title_;
+    QTranslator qtTexts_;
     bool terminated_ = false;
 };
 

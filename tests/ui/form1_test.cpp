@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ControlId)
@@ -41,6 +42,18 @@ void DoubleClick(QWidget* widget) {
     QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
+// A context menu's entries as shown, without the shortcut column; separators left out.
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+    }
+    delete menu;
+    return texts;
+}
+
 QString Name(const QWidget* widget) {
     return widget != nullptr ? widget->objectName() : QStringLiteral("(none)");
 }
@@ -62,6 +75,8 @@ private slots:
     void autoSelect_data();
     void autoSelect();
     void entryTakesAnyLength();
+    void contextMenuIsJapanese_data();
+    void contextMenuIsJapanese();
     void geometry_data();
     void geometry();
     void layoutStaysTopLeft();
@@ -404,6 +419,28 @@ void TestForm1::entryTakesAnyLength() {
     form.Edit1->clear();
     form.Edit1->insert(text);
     QCOMPARE(form.GeneralCountText(), text.toStdString());
+}
+
+void TestForm1::contextMenuIsJapanese_data() {
+    QTest::addColumn<ControlId>("entry");
+
+    QTest::newRow("general entry") << ControlId::Edit1;
+    QTest::newRow("student entry") << ControlId::Edit2;
+}
+
+void TestForm1::contextMenuIsJapanese() {
+    QFETCH(ControlId, entry);
+
+    TForm1 form;
+    auto* edit = static_cast<TEdit*>(form.Control(entry));
+    edit->setText(QStringLiteral("12"));
+
+    // As Qt's Japanese catalogue (qtbase_ja) words them.
+    const QStringList expected = {QStringLiteral("元に戻す(&U)"), QStringLiteral("やり直す(&R)"),
+                                  QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
+                                  QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),
+                                  QStringLiteral("すべてを選択")};
+    QCOMPARE(MenuTexts(edit->createStandardContextMenu()), expected);
 }
 
 void TestForm1::geometry_data() {
