@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -75,6 +76,8 @@ private slots:
     void autoSelect_data();
     void autoSelect();
     void entryTakesAnyLength();
+    void zeroCharacterEndsText_data();
+    void zeroCharacterEndsText();
     void contextMenuIsJapanese_data();
     void contextMenuIsJapanese();
     void geometry_data();
@@ -354,6 +357,30 @@ void TestForm1::keys_data() {
     QTest::newRow("C on a button closes")
         << BitBtn1 << QKeySequence(Qt::ShiftModifier | Qt::Key_C) << BitBtn1 << false << "2"
         << "0" << BitBtn1;
+    QTest::newRow("Alt+Shift+C in an entry closes")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::ShiftModifier | Qt::Key_C) << Edit1 << false
+        << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+Shift+C on a button closes")
+        << BitBtn2 << QKeySequence(Qt::AltModifier | Qt::ShiftModifier | Qt::Key_C) << BitBtn2
+        << false << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::Key_X) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+5 in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::Key_5) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+minus in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::Key_Minus) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+Shift+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::ShiftModifier | Qt::Key_X) << Edit1 << true
+        << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+x on a button does nothing")
+        << BitBtn1 << QKeySequence(Qt::AltModifier | Qt::Key_X) << BitBtn1 << true << "2"
+        << "0" << BitBtn1;
 }
 
 void TestForm1::keys() {
@@ -419,6 +446,54 @@ void TestForm1::entryTakesAnyLength() {
     form.Edit1->clear();
     form.Edit1->insert(text);
     QCOMPARE(form.GeneralCountText(), text.toStdString());
+}
+
+void TestForm1::zeroCharacterEndsText_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor"); // -1: the whole text selected; -2: the text set, not pasted
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("total"); // after Enter
+
+    QTest::newRow("set through the view") << "" << -2 << "5"
+                                          << "10,000";
+    QTest::newRow("pasted into the empty entry") << "" << 0 << "5"
+                                                 << "10,000";
+    QTest::newRow("pasted between digits") << "12" << 1 << "152"
+                                           << "304,000";
+    QTest::newRow("pasted before a digit that it repeats") << "5" << 0 << "55"
+                                                           << "110,000";
+    QTest::newRow("pasted over the selection") << "99" << -1 << "5"
+                                               << "10,000";
+}
+
+void TestForm1::zeroCharacterEndsText() {
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, after);
+    QFETCH(QString, total);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const QString withZero = QStringLiteral("5") + QChar(u'\0') + QStringLiteral("x");
+    form.Edit1->setText(before);
+    if (cursor == -2) {
+        form.SetGeneralCountText(withZero.toStdString());
+    } else {
+        if (cursor == -1) {
+            form.Edit1->selectAll();
+        } else {
+            form.Edit1->setCursorPosition(cursor);
+        }
+        QApplication::clipboard()->setText(withZero);
+        Key(form, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    QCOMPARE(form.Edit1->text(), after);
+    QCOMPARE(form.GeneralCountText(), after.toStdString());
+    Key(form, Qt::Key_Return);
+    QCOMPARE(form.Panel5->text(), total);
+    QVERIFY(boxes.Texts().isEmpty());
 }
 
 void TestForm1::contextMenuIsJapanese_data() {
