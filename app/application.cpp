@@ -17,6 +17,8 @@ TApplication::TApplication(int& argc, char** argv)
     LoadQtTexts(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // Not setApplicationDisplayName, which Qt would append to every window title.
     setApplicationName(title_);
+    // The desktop entry's id: a Wayland dock matches the window to the entry and its icon by it.
+    setDesktopFileName(QStringLiteral("io.kippu.Kippu"));
     // Forms have no icon of their own; every window shows the application's.
     setWindowIcon(QIcon(QStringLiteral(":/icons/kippu.png")));
     connect(new SignalBridge(this), &SignalBridge::Received, this, &TApplication::Terminate);

@@ -199,6 +199,7 @@ void ApplicationTest::startRuns() {
 void ApplicationTest::title() {
     QCOMPARE(ApplicationTitle(), QStringLiteral("application_test"));
     QCOMPARE(QCoreApplication::applicationName(), ApplicationTitle());
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.kippu.Kippu"));
     QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
 }
 
