@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -76,6 +77,7 @@ private slots:
     void autoSelect_data();
     void autoSelect();
     void entryTakesAnyLength();
+    void inputMethodComposition();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
     void contextMenuIsJapanese_data();
@@ -446,6 +448,29 @@ void TestForm1::entryTakesAnyLength() {
     form.Edit1->clear();
     form.Edit1->insert(text);
     QCOMPARE(form.GeneralCountText(), text.toStdString());
+}
+
+void TestForm1::inputMethodComposition() {
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+
+    // What an input method in kana mode sends for 1, 2 and then Enter, which it keeps itself.
+    const QString digits = QStringLiteral("１２");
+    QInputMethodEvent composing(
+        digits, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1, QVariant())});
+    QApplication::sendEvent(form.Edit1, &composing);
+    QCOMPARE(form.GeneralCountText(), std::string());
+    QInputMethodEvent commit;
+    commit.setCommitString(digits);
+    QApplication::sendEvent(form.Edit1, &commit);
+
+    QCOMPARE(form.Edit1->text(), digits);
+    QCOMPARE(form.Panel5->text(), QStringLiteral("0"));
+    QVERIFY(boxes.Texts().isEmpty());
+    Key(form, Qt::Key_Return);
+    QCOMPARE(boxes.Texts(), QStringList(QStringLiteral("'１２' は整数ではありません.")));
+    QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Edit1"));
 }
 
 void TestForm1::zeroCharacterEndsText_data() {
