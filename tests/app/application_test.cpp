@@ -1,15 +1,15 @@
 #include "app/application.h"
-#include "box_watcher.h"
 #include "app/message_dialog.h"
+#include "box_watcher.h"
 #include "fare/exception.h"
 
 #include <QEventLoop>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -216,8 +216,8 @@ void ApplicationTest::qtTextsMissing() {
     QLineEdit entry(QStringLiteral("12"));
     QCOMPARE(MenuTexts(entry.createStandardContextMenu()).first(), QStringLiteral("&Undo"));
 
-    QVERIFY(TApplication::Instance()->LoadQtTexts(
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QVERIFY(
+        TApplication::Instance()->LoadQtTexts(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     QCOMPARE(MenuTexts(entry.createStandardContextMenu()).first(), QStringLiteral("元に戻す(&U)"));
 }
 
