@@ -395,7 +395,13 @@ class WaylandDesktop(Desktop):
 
     @staticmethod
     def _program_env():
-        return {"QT_QPA_PLATFORM": "wayland"}
+        env = {"QT_QPA_PLATFORM": "wayland",
+               "LSAN_OPTIONS": "suppressions=" + os.path.join(os.path.dirname(__file__),
+                                                              "wayland.lsan.supp")}
+        # Full stacks, so that the suppressions find the plugin's frames.
+        if os.environ.get("ASAN_OPTIONS"):
+            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":fast_unwind_on_malloc=0"
+        return env
 
     # wtype's virtual keyboard hands the client a new keymap first; the pause lets it arrive
     # before the first key.
