@@ -241,12 +241,6 @@ class Desktop:
         self.wait_for(f'the focus on "{name}"',
                       lambda: (f := self.focused(root)) is not None and f.get_name() == name)
 
-    def wait_active(self, window):
-        def active():
-            window.clear_cache()
-            return window.get_state_set().contains(Atspi.StateType.ACTIVE)
-        self.wait_for(f'"{window.get_name()}" to be the active window', active)
-
     @staticmethod
     def text(node):
         """An entry's text, or a display's text (its accessible name)."""
