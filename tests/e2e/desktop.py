@@ -319,6 +319,22 @@ class InputMethodDesktop(Desktop):
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait_for("fcitx5 on the session bus", lambda: self._remote() in ("0", "1", "2"))
 
+    def __exit__(self, *exc):
+        super().__exit__(*exc)
+        # fcitx5 starts mozc's server, which leaves its parent and outlives the session: end the
+        # one whose home is this session's.
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    environ = f.read().split(b"\0")
+                exe = os.readlink(f"/proc/{pid}/exe")
+            except OSError:
+                continue
+            if (exe == "/usr/lib/mozc/mozc_server"
+                    and f"HOME={self._dir}".encode() in environ):
+                os.kill(int(pid), signal.SIGTERM)
+        return False
+
     @staticmethod
     def _remote(*args):
         result = subprocess.run(["fcitx5-remote", *args], capture_output=True, text=True)
