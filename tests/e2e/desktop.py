@@ -409,8 +409,8 @@ class WaylandDesktop(Desktop):
                "LSAN_OPTIONS": "suppressions=" + os.path.join(os.path.dirname(__file__),
                                                               "wayland.lsan.supp")}
         # Full stacks, so that the suppressions find the plugin's frames.
-        if os.environ.get("ASAN_OPTIONS"):
-            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":fast_unwind_on_malloc=0"
+        asan = os.environ.get("ASAN_OPTIONS")
+        env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"
         return env
 
     # wtype's virtual keyboard hands the client a new keymap first; the pause lets it arrive
