@@ -8,14 +8,18 @@
 
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(QString::fromStdString(DeriveApplicationTitle(
                                     QCoreApplication::applicationFilePath().toStdString()))) {
     Opened();
     LoadGroupSeparator();
+    LoadQtTexts(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // Not setApplicationDisplayName, which Qt would append to every window title.
     setApplicationName(title_);
+    // The desktop entry's id: a Wayland dock matches the window to the entry and its icon by it.
+    setDesktopFileName(QStringLiteral("io.kippu.Kippu"));
     // Forms have no icon of their own; every window shows the application's.
     setWindowIcon(QIcon(QStringLiteral(":/icons/kippu.png")));
     connect(new SignalBridge(this), &SignalBridge::Received, this, &TApplication::Terminate);
@@ -29,6 +33,14 @@ TApplication* TApplication::Instance() {
 
 const QString& TApplication::Title() const {
     return title_;
+}
+
+bool TApplication::LoadQtTexts(const QString& directory) {
+    removeTranslator(&qtTexts_);
+    if (!qtTexts_.load(QStringLiteral("qtbase_ja"), directory)) {
+        return false;
+    }
+    return installTranslator(&qtTexts_);
 }
 
 int TApplication::Run(const FormFactory& createForm) {

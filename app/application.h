@@ -3,6 +3,7 @@
 #include "app/platform_start.h"
 
 #include <QApplication>
+#include <QTranslator>
 #include <QWidget>
 
 #include <functional>
@@ -24,9 +25,9 @@ using FormFactory = std::function<std::unique_ptr<TForm>()>;
 
 // The application object: title, start-up, the dispatch that reports escaped exceptions, the
 // reaction to locale changes and to termination signals. Constructing it reads the locale's
-// digit-group separator and derives the title, which is also the application name (X window
-// class); the main window keeps its own caption. Without a display to open it prints one line
-// and ends the process with exit code 1.
+// digit-group separator, derives the title, which is also the application name (X window
+// class), and loads Qt's Japanese texts; the main window keeps its own caption. Without a display
+// to open it prints one line and ends the process with exit code 1.
 class TApplication : private PlatformStart, public QApplication {
 public:
     TApplication(int& argc, char** argv);
@@ -36,6 +37,11 @@ public:
 
     // Caption of both boxes; derived once from the executable's path.
     const QString& Title() const;
+
+    // Puts Qt's Japanese catalogue (qtbase_ja) from `directory` in place of any loaded before, so
+    // that Qt's own texts, such as the entries' context menu, are Japanese whatever the
+    // desktop's language. Without the catalogue there, Qt's English texts stay; returns false.
+    bool LoadQtTexts(const QString& directory);
 
     // Creates the main form, runs its FormCreate, shows it and runs the loop until it is closed.
     // An Exception from creating or first showing the form is shown in the error box and ends
@@ -64,6 +70,7 @@ private:
     bool Ending() const;
 
     QString title_;
+    QTranslator qtTexts_;
     bool terminated_ = false;
 };
 

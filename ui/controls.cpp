@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QShortcutEvent>
+#include <QValidator>
 #include <qdrawutil.h>
 
 #include <limits>
@@ -15,6 +16,24 @@ namespace {
 
 constexpr int BevelWidth = 1;
 constexpr int SingleBorderWidth = 2;
+
+// Cuts what was just put in at its first zero character, as the platform's entry ends a text
+// there. The text before held none, so the zero lies in the part that ends at the cursor: text
+// inserted at the cursor, or the whole of a text that was set.
+class ZeroEndsText : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        const qsizetype zero = input.indexOf(QChar(u'\0'));
+        if (zero >= 0) {
+            const qsizetype insertedEnd = pos > zero ? pos : input.size();
+            input.remove(zero, insertedEnd - zero);
+            pos = static_cast<int>(zero);
+        }
+        return Acceptable;
+    }
+};
 
 } // namespace
 
@@ -75,9 +94,17 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
+bool IsAltCharacter(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return (modifiers & Qt::AltModifier) &&
+           !(modifiers & (Qt::ControlModifier | Qt::MetaModifier)) && !event.text().isEmpty() &&
+           event.text().front().isPrint();
+}
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
+    setValidator(new ZeroEndsText(this));
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
@@ -90,6 +117,14 @@ void TEdit::focusInEvent(QFocusEvent* event) {
     if (!byMouse && !byActivation) {
         selectAll();
     }
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+    if (IsAltCharacter(*event)) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {

@@ -38,14 +38,21 @@ public:
     explicit TLabel(QWidget* parent = nullptr);
 };
 
+// True for a character typed with Alt held (Shift aside, no Ctrl): such a character belongs to the
+// window's access keys, never to the text.
+bool IsAltCharacter(const QKeyEvent& event);
+
 // A single-line entry with no length limit. Focus that arrives by the keyboard selects the whole
-// text; a click places the cursor.
+// text; a click places the cursor. A text that is set, pasted, dropped or committed ends at its
+// first zero character, so what the entry shows is all that is read from it. Characters typed
+// with Alt held are left to the window.
 class TEdit : public QLineEdit {
 public:
     explicit TEdit(QWidget* parent = nullptr);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A push button with a glyph left of its caption, centred together, 4 pixels apart.

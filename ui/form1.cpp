@@ -244,11 +244,16 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         (focusedButton != nullptr ? focusedButton : BitBtn2)->click();
         return;
     }
-    const bool isC = event->key() == Qt::Key_C &&
-                     !(modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
-    if (isC && focusedButton != nullptr) {
+    // A character goes to the access keys from a button, and from anywhere when typed with Alt
+    // held; the one access key is the C of BitBtn3, in either case (Shift or Caps Lock).
+    const bool isC =
+        event->key() == Qt::Key_C && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier));
+    if (isC && ((modifiers & Qt::AltModifier) || focusedButton != nullptr)) {
         BitBtn3->click();
         return;
+    }
+    if (IsAltCharacter(*event)) {
+        return; // no other access key: the character changes nothing
     }
     TForm::keyPressEvent(event);
 }

@@ -1,10 +1,15 @@
 #include "app/application.h"
+#include "app/message_dialog.h"
 #include "box_watcher.h"
 #include "fare/exception.h"
 
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -59,6 +64,18 @@ public:
     }
 };
 
+// A context menu's entries as shown, without the shortcut column; separators left out.
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+    }
+    delete menu;
+    return texts;
+}
+
 } // namespace
 
 class ApplicationTest : public QObject {
@@ -74,6 +91,8 @@ private slots:
     void startRuns_data();
     void startRuns();
     void title();
+    void qtTextsAreJapanese();
+    void qtTextsMissing();
 };
 
 void ApplicationTest::dispatchReports_data() {
@@ -180,7 +199,26 @@ void ApplicationTest::startRuns() {
 void ApplicationTest::title() {
     QCOMPARE(ApplicationTitle(), QStringLiteral("application_test"));
     QCOMPARE(QCoreApplication::applicationName(), ApplicationTitle());
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.kippu.Kippu"));
     QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+}
+
+void ApplicationTest::qtTextsAreJapanese() {
+    // Loaded by the constructor, whatever the test machine's language.
+    MessageDialog box(MessageDialog::Kind::Error, QStringLiteral("'abc' は整数ではありません."));
+    QCOMPARE(MenuTexts(box.TextArea()->createStandardContextMenu()),
+             QStringList({QStringLiteral("コピー(&C)"), QStringLiteral("すべてを選択")}));
+}
+
+void ApplicationTest::qtTextsMissing() {
+    const QTemporaryDir empty;
+    QVERIFY(!TApplication::Instance()->LoadQtTexts(empty.path()));
+    QLineEdit entry(QStringLiteral("12"));
+    QCOMPARE(MenuTexts(entry.createStandardContextMenu()).first(), QStringLiteral("&Undo"));
+
+    QVERIFY(
+        TApplication::Instance()->LoadQtTexts(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCOMPARE(MenuTexts(entry.createStandardContextMenu()).first(), QStringLiteral("元に戻す(&U)"));
 }
 
 int main(int argc, char* argv[]) {

@@ -4,7 +4,9 @@ bus behind it, a program started in it, and what a screen reader and a keyboard 
 Waits are for events (the X server's display number, openbox's start-up command, AT-SPI events,
 the process's exit); every wait has a generous time limit and says what it waited for.
 """
+import json
 import os
+import pwd
 import select
 import shutil
 import signal
@@ -37,22 +39,26 @@ def check(condition, message):
 class Desktop:
     """Context manager: the X server, window manager and buses; torn down on exit."""
 
-    def __init__(self):
+    def __init__(self, root=None):
+        """root: the folder for the session's runtime files; a private temporary one if None."""
         self._processes = []
         self._listener = None
+        self._root = root
         self.program = None
 
     def __enter__(self):
-        self._dir = tempfile.mkdtemp(prefix="kippu-e2e-")
+        if self._root:
+            os.makedirs(self._root, exist_ok=True)
+        self._dir = tempfile.mkdtemp(prefix="kippu-e2e-", dir=self._root)
         os.chmod(self._dir, 0o700)
-        for name in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+        for name in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DISPLAY",
                      "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
             os.environ.pop(name, None)
         os.environ["XDG_RUNTIME_DIR"] = self._dir
-        os.environ["HOME"] = self._dir  # keeps openbox and Qt from reading the user's settings
-        os.environ["DISPLAY"] = self._start_xvfb()
+        os.environ["HOME"] = self._dir  # keeps the session and Qt from reading the user's settings
+        self._start_display()
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus()
-        self._start_openbox()
+        self._start_window_manager()
         Atspi.init()
         self._listener = Atspi.EventListener.new(lambda event: None)
         for event in _EVENTS:
@@ -92,6 +98,12 @@ class Desktop:
             line += chunk
         return line.decode().strip()
 
+    def _start_display(self):
+        os.environ["DISPLAY"] = self._start_xvfb()
+
+    def _start_window_manager(self):
+        self._start_openbox()
+
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
         self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
@@ -121,7 +133,7 @@ class Desktop:
     # --- the program -------------------------------------------------------------------------
 
     def launch(self, program):
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **self._program_env())
         self.program = subprocess.Popen([program], env=env)
         return self.program
 
@@ -278,6 +290,168 @@ class Desktop:
 
     def terminate(self):
         self.program.send_signal(signal.SIGTERM)
+
+    @staticmethod
+    def _program_env():
+        return {}
+
+
+class InputMethodDesktop(Desktop):
+    """The X desktop with an input method switched on: fcitx5 with mozc, which Qt reaches through
+    its fcitx module. mozc refuses to run as root, so as root the caller runs the whole desktop
+    as an unprivileged user (see run_e2e.py)."""
+
+    NEEDS = ("fcitx5", "fcitx5-remote", "/usr/lib/mozc/mozc_server")
+
+    # mozc as the input method of the one group; it starts in kana (hiragana) mode.
+    _PROFILE = ("[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=mozc\n\n"
+                "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
+                "[Groups/0/Items/1]\nName=mozc\nLayout=\n\n"
+                "[GroupOrder]\n0=Default\n")
+
+    def _start_window_manager(self):
+        super()._start_window_manager()
+        config = os.path.join(self._dir, ".config", "fcitx5")
+        os.makedirs(config)
+        with open(os.path.join(config, "profile"), "w", encoding="utf-8") as f:
+            f.write(self._PROFILE)
+        self._spawn(["fcitx5", "--replace"], env=dict(os.environ, XDG_CONFIG_HOME=os.path.dirname(config)),
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for("fcitx5 on the session bus", lambda: self._remote() in ("0", "1", "2"))
+
+    def __exit__(self, *exc):
+        super().__exit__(*exc)
+        # fcitx5 starts mozc's server, which leaves its parent and outlives the session: end the
+        # one whose home is this session's.
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    environ = f.read().split(b"\0")
+                exe = os.readlink(f"/proc/{pid}/exe")
+            except OSError:
+                continue
+            if (exe == "/usr/lib/mozc/mozc_server"
+                    and f"HOME={self._dir}".encode() in environ):
+                os.kill(int(pid), signal.SIGTERM)
+        return False
+
+    @staticmethod
+    def _remote(*args):
+        result = subprocess.run(["fcitx5-remote", *args], capture_output=True, text=True)
+        return result.stdout.strip() if result.returncode == 0 else None
+
+    @staticmethod
+    def _program_env():
+        return {"QT_IM_MODULE": "fcitx"}
+
+    def switch_on(self):
+        """Switches the input method on for the focused entry, as the user's hot key does."""
+        def on():
+            self._remote("-o")
+            return self._remote() == "2" and self._remote("-n") == "mozc"
+        self.wait_for("mozc switched on in the focused entry", on)
+
+
+class WaylandDesktop(Desktop):
+    """The same, on a headless Wayland compositor (sway) without XWayland: the program has to be
+    a native Wayland client. Keys come through the compositor's virtual keyboard (wtype)."""
+
+    NEEDS = ("sway", "swaymsg", "wtype")
+
+    def _start_display(self):
+        # sway refuses to run as root; as root it runs as nobody, in a runtime folder of its own
+        # inside the session's, which keeps the program's own runtime folder root's.
+        compositor = os.path.join(self._dir, "compositor")
+        os.mkdir(compositor, 0o700)
+        run_as = []
+        if os.getuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            os.chmod(self._dir, 0o711)
+            os.chown(compositor, nobody.pw_uid, nobody.pw_gid)
+            run_as = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
+                      "--clear-groups"]
+        fifo = os.path.join(compositor, "ready")
+        os.mkfifo(fifo)
+        os.chmod(fifo, 0o666)
+        config = os.path.join(self._dir, "sway.config")
+        with open(config, "w", encoding="utf-8") as f:
+            # Windows keep their own size, as on a desktop that does not tile.
+            f.write("xwayland disable\n"
+                    "output HEADLESS-1 resolution 1024x768\n"
+                    'for_window [app_id=".*"] floating enable\n'
+                    f"exec echo > {fifo}\n")
+        os.chmod(config, 0o644)
+        fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        env = dict(os.environ, XDG_RUNTIME_DIR=compositor, HOME=compositor,
+                   WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        try:
+            self._spawn([*run_as, "sway", "--config", config], env=env,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self._read_line(fd, "sway")
+        finally:
+            os.close(fd)
+        names = os.listdir(compositor)
+        sockets = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+        ipc = [n for n in names if n.startswith("sway-ipc.")]
+        check(sockets and ipc, f"sway started without its sockets: {names}")
+        os.environ["WAYLAND_DISPLAY"] = os.path.join(compositor, sockets[0])
+        os.environ["SWAYSOCK"] = os.path.join(compositor, ipc[0])
+        session = os.path.join(self._dir, "session")
+        os.mkdir(session, 0o700)
+        os.environ["XDG_RUNTIME_DIR"] = session
+
+    def _start_window_manager(self):
+        pass  # the compositor is the window manager
+
+    @staticmethod
+    def _program_env():
+        env = {"QT_QPA_PLATFORM": "wayland",
+               "LSAN_OPTIONS": "suppressions=" + os.path.join(os.path.dirname(__file__),
+                                                              "wayland.lsan.supp")}
+        # Full stacks, so that the suppressions find the plugin's frames.
+        asan = os.environ.get("ASAN_OPTIONS")
+        env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "fast_unwind_on_malloc=0"
+        return env
+
+    # wtype's virtual keyboard hands the client a new keymap first; the pause lets it arrive
+    # before the first key.
+    _SETTLE = ("-s", "200")
+
+    _MODIFIERS = {"alt": "alt", "ctrl": "ctrl", "shift": "shift"}
+
+    def keys(self, *keys):
+        """Presses keys given as xdotool names (Tab, Return, alt+c), in order."""
+        for key in keys:
+            *modifiers, name = key.split("+")
+            args = ["wtype", *self._SETTLE]
+            for modifier in modifiers:
+                args += ["-M", self._MODIFIERS[modifier.lower()]]
+            args += ["-k", name] if len(name) > 1 else [name]
+            for modifier in reversed(modifiers):
+                args += ["-m", self._MODIFIERS[modifier.lower()]]
+            subprocess.run(args, check=True)
+
+    def type(self, text):
+        subprocess.run(["wtype", *self._SETTLE, "-d", "20", text], check=True)
+
+    @staticmethod
+    def close_box(title):
+        """The compositor's close of the window, as a title bar's close box or a dock does."""
+        subprocess.run(["swaymsg", f'[title="{title}"] kill'], check=True,
+                       stdout=subprocess.DEVNULL)
+
+    @staticmethod
+    def windows():
+        """The compositor's windows: (title, app id, focused) for each."""
+        tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree", "-r"], check=True,
+                                         capture_output=True, text=True).stdout)
+        found, stack = [], [tree]
+        while stack:
+            node = stack.pop()
+            if node.get("pid"):
+                found.append((node.get("name"), node.get("app_id"), node.get("focused")))
+            stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
+        return found
 
 
 def _showing(node):

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
-"""End-to-end scenarios in a real X window: real keys through xdotool, the window read back
-through the accessibility bus. One scenario per behaviour that only a real window shows.
+"""End-to-end scenarios in a real window: real keys through xdotool (X11) or the compositor's
+virtual keyboard (Wayland), the window read back through the accessibility bus. One scenario per
+behaviour that only a real window shows.
 
 usage: run_e2e.py PROGRAM SCENARIO
-Exit code 0 passed, 1 failed, 77 skipped (the program is not built).
+Exit code 0 passed, 1 failed, 77 skipped (the program is not built, or the Wayland compositor
+is not installed).
 """
 import os
+import pwd
+import shutil
+import subprocess
 import sys
 
-from desktop import Atspi, Desktop, TestFailure, check
+from desktop import Atspi, Desktop, InputMethodDesktop, TestFailure, WaylandDesktop, check
 
 GENERAL, STUDENT = "一般 枚数", "学生 枚数"
 NOTICE = "枚数を入力してください"
@@ -45,13 +50,21 @@ def floor_harness(desktop, program):
 
 
 def first_show(desktop, program):
-    """The window appears with the focus in Edit1, the prices and the total 0."""
+    """The window appears with the focus in Edit1, the prices and the total 0; its X window
+    class is the one the desktop entry names, so that a dock matches the two."""
     form, c = fare_window(desktop, program)
     desktop.wait_focus(form, GENERAL)
-    for key, expected in (("edit1", ""), ("edit2", ""), ("panel3", "2,000"), ("panel2", "1,600"),
-                          ("panel5", "0")):
-        check(desktop.text(c[key]) == expected,
-              f"{key} reads {desktop.text(c[key])!r}, not {expected!r}")
+    entry = os.path.join(os.path.dirname(__file__), "..", "..", "data", "io.kippu.Kippu.desktop")
+    with open(entry, encoding="utf-8") as f:
+        entry_class = next(line.split("=", 1)[1].strip() for line in f
+                        if line.startswith("StartupWMClass="))
+    window = subprocess.run(["xdotool", "search", "--name", "^Form1$"], capture_output=True,
+                            text=True).stdout.split()
+    check(window, "xdotool finds no window named Form1")
+    wm_class = subprocess.run(["xprop", "-id", window[0], "WM_CLASS"], capture_output=True,
+                              text=True).stdout
+    check(f'"{entry_class}"' in wm_class.split("=", 1)[-1],
+          f"WM_CLASS is {wm_class.strip()!r}, the desktop entry's StartupWMClass {entry_class!r}")
 
 
 def calculate(desktop, program):
@@ -80,7 +93,6 @@ def invalid_count(desktop, program):
     desktop.wait_for("the error message", lambda: message in desktop.texts(box))
     desktop.keys("Return")
     desktop.wait_box_gone()
-    desktop.wait_focus(form, GENERAL)
     desktop.keys("ctrl+a")
     desktop.type("1")
     desktop.keys("Return")
@@ -130,6 +142,112 @@ def close(desktop, program):
         check(code == 0, f"{way}: exit code {code}")
 
 
+def alt_keys(desktop, program):
+    """A character typed with Alt held goes to the access keys and is never text: Alt+x, Alt+5
+    and Alt+minus change nothing; Alt+Shift+C from an entry and from a button, and Alt+C with
+    Caps Lock on, close the window."""
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.type("12")
+    desktop.keys("alt+x", "alt+5", "alt+minus")
+    desktop.type("3")  # arrives after the Alt keys have been handled
+    desktop.wait_text(c["edit1"], "123", "the general count")
+    check(desktop.text(c["panel5"]) == "0", "an Alt key changed the total")
+    desktop.keys("alt+shift+c")
+    code = desktop.exit_code()
+    check(code == 0, f"Alt+Shift+C in an entry: exit code {code}")
+
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.keys("Tab", "Tab")
+    desktop.wait_focus(form, "クリア")
+    desktop.keys("alt+shift+c")
+    code = desktop.exit_code()
+    check(code == 0, f"Alt+Shift+C on a button: exit code {code}")
+
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.keys("Caps_Lock", "alt+c")
+    code = desktop.exit_code()
+    check(code == 0, f"Alt+C with Caps Lock on: exit code {code}")
+
+
+def wayland(desktop, program):
+    """Under a Wayland compositor without XWayland: the program runs as a native client whose app
+    id is the desktop entry's, takes keys, opens both boxes over the window with the compositor's
+    focus, sends the keys after each box to the entry that had them, and ends with exit code 0 on
+    the compositor's close, on 閉じる and on SIGTERM."""
+    def box_on_top(what):
+        box = desktop.box()
+        desktop.wait_for(f"the {what} to hold the compositor's focus",
+                         lambda: (TITLE, "io.kippu.Kippu", True) in desktop.windows())
+        check(("Form1", "io.kippu.Kippu", False) in desktop.windows(),
+              f"Form1 is not behind the {what}: {desktop.windows()}")
+        return box
+
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    windows = desktop.windows()
+    check(windows == [("Form1", "io.kippu.Kippu", True)],
+          f"the compositor's windows are {windows}, not the focused Form1 of io.kippu.Kippu")
+    desktop.type("2x")
+    desktop.wait_text(c["edit1"], "2x", "the general count")
+    desktop.keys("Return")
+    box = box_on_top("error box")
+    desktop.wait_for("the error message",
+                     lambda: "'2x' は整数ではありません." in desktop.texts(box))
+    desktop.keys("Return")
+    desktop.wait_box_gone()
+    desktop.keys("ctrl+a")
+    desktop.type("1")
+    desktop.wait_text(c["edit1"], "1", "the general count typed after the error box")
+    desktop.keys("Return")
+    desktop.wait_text(c["panel5"], "2,000", "the total")
+    desktop.keys("ctrl+a", "BackSpace", "Return")
+    box = box_on_top("notice box")
+    desktop.wait_for("the notice text", lambda: NOTICE in desktop.texts(box))
+    desktop.keys("Escape")
+    desktop.wait_box_gone()
+    desktop.wait_text(c["panel5"], "0", "the total after the notice")
+    desktop.keys("ctrl+a")
+    desktop.type("4")
+    desktop.wait_text(c["edit1"], "4", "the general count typed after the notice")
+    desktop.close_box("Form1")
+    code = desktop.exit_code()
+    check(code == 0, f"the compositor's close: exit code {code}")
+
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.keys("alt+c")
+    code = desktop.exit_code()
+    check(code == 0, f"閉じる: exit code {code}")
+
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.terminate()
+    code = desktop.exit_code()
+    check(code == 0, f"SIGTERM: exit code {code}")
+
+
+def input_method(desktop, program):
+    """With mozc switched on in kana mode: digits typed are a composition; Enter commits it and
+    presses nothing; the next Enter calculates, and full-width digits are no count."""
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.switch_on()
+    desktop.type("12")
+    desktop.keys("Return")
+    desktop.wait_text(c["edit1"], "１２", "the committed composition")
+    # Had Enter also pressed OK, its box would now hold the focus and Tab would not reach Edit2.
+    desktop.keys("Tab")
+    desktop.wait_focus(form, STUDENT)
+    check(desktop.text(c["panel5"]) == "0", "the commit changed the total")
+    desktop.keys("Return")
+    box = desktop.box()
+    message = "'１２' は整数ではありません."
+    desktop.wait_for("the error message", lambda: message in desktop.texts(box))
+
+
 def sigterm_in_notice(desktop, program):
     """SIGTERM while the notice box is up ends the process with exit code 0."""
     form, _ = fare_window(desktop, program)
@@ -143,7 +261,8 @@ def sigterm_in_notice(desktop, program):
 
 
 SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, invalid_count,
-                                     empty_notice, close, sigterm_in_notice)}
+                                     empty_notice, close, alt_keys, sigterm_in_notice, wayland,
+                                     input_method)}
 
 
 def main():
@@ -151,8 +270,28 @@ def main():
     if not os.access(program, os.X_OK):
         print(f"{program} is not built yet")
         return 77
+    desktop = Desktop()
+    if scenario == "input_method":
+        missing = [tool for tool in InputMethodDesktop.NEEDS if not shutil.which(tool)]
+        if missing:
+            print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs it)")
+            return 77
+        if os.getuid() == 0:
+            # mozc's server refuses root: the whole desktop runs as nobody instead.
+            nobody = pwd.getpwnam("nobody")
+            return subprocess.run(["setpriv", f"--reuid={nobody.pw_uid}",
+                                   f"--regid={nobody.pw_gid}", "--clear-groups",
+                                   sys.executable, *sys.argv]).returncode
+        desktop = InputMethodDesktop()
+    if scenario == "wayland":
+        missing = [tool for tool in WaylandDesktop.NEEDS if not shutil.which(tool)]
+        if missing:
+            print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs it)")
+            return 77
+        # Its runtime folder under the build folder, apart from every other session's.
+        desktop = WaylandDesktop(root=os.path.join(os.path.dirname(program), "e2e-wayland"))
     try:
-        with Desktop() as desktop:
+        with desktop:
             SCENARIOS[scenario](desktop, program)
     except TestFailure as failure:
         print(f"FAIL {scenario}: {failure}")

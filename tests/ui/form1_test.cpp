@@ -2,14 +2,18 @@
 #include "box_watcher.h"
 #include "fare/amount_format.h"
 #include "ui/controls.h"
+#include "ui/fonts.h"
 #include "ui/form1.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ControlId)
@@ -40,6 +44,18 @@ void DoubleClick(QWidget* widget) {
     QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
+// A context menu's entries as shown, without the shortcut column; separators left out.
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+    }
+    delete menu;
+    return texts;
+}
+
 QString Name(const QWidget* widget) {
     return widget != nullptr ? widget->objectName() : QStringLiteral("(none)");
 }
@@ -61,6 +77,11 @@ private slots:
     void autoSelect_data();
     void autoSelect();
     void entryTakesAnyLength();
+    void inputMethodComposition();
+    void zeroCharacterEndsText_data();
+    void zeroCharacterEndsText();
+    void contextMenuIsJapanese_data();
+    void contextMenuIsJapanese();
     void geometry_data();
     void geometry();
     void layoutStaysTopLeft();
@@ -92,9 +113,13 @@ void TestForm1::firstShow() {
     QVERIFY(form.BitBtn2->isDefault());
     QVERIFY(!form.BitBtn1->isDefault());
     QVERIFY(boxes.Texts().isEmpty());
-    // The stored family is kept and drawn with the Japanese substitute.
+    // The stored family is kept and drawn with the Japanese substitute, whose family name
+    // fontconfig reports in the locale's language (IPAPGothic, IPA Pゴシック).
     QCOMPARE(form.Label1->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    QCOMPARE(QFontInfo(form.Label1->font()).family(), QStringLiteral("IPAPGothic"));
+    const QString drawnFamily = QFontInfo(form.Label1->font()).family();
+    QVERIFY2(QFont::substitutes(StoredFontFamily).contains(drawnFamily, Qt::CaseInsensitive),
+             qPrintable(drawnFamily));
+    QVERIFY(QFontMetrics(form.Label1->font()).inFontUcs4(U'学'));
     QCOMPARE(QFontInfo(form.BitBtn1->font()).pixelSize(), 12);
 }
 
@@ -334,6 +359,30 @@ void TestForm1::keys_data() {
     QTest::newRow("C on a button closes")
         << BitBtn1 << QKeySequence(Qt::ShiftModifier | Qt::Key_C) << BitBtn1 << false << "2"
         << "0" << BitBtn1;
+    QTest::newRow("Alt+Shift+C in an entry closes")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::ShiftModifier | Qt::Key_C) << Edit1 << false
+        << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+Shift+C on a button closes")
+        << BitBtn2 << QKeySequence(Qt::AltModifier | Qt::ShiftModifier | Qt::Key_C) << BitBtn2
+        << false << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::Key_X) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+5 in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::Key_5) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+minus in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::Key_Minus) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+Shift+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::AltModifier | Qt::ShiftModifier | Qt::Key_X) << Edit1 << true
+        << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Alt+x on a button does nothing")
+        << BitBtn1 << QKeySequence(Qt::AltModifier | Qt::Key_X) << BitBtn1 << true << "2"
+        << "0" << BitBtn1;
 }
 
 void TestForm1::keys() {
@@ -399,6 +448,99 @@ void TestForm1::entryTakesAnyLength() {
     form.Edit1->clear();
     form.Edit1->insert(text);
     QCOMPARE(form.GeneralCountText(), text.toStdString());
+}
+
+void TestForm1::inputMethodComposition() {
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+
+    // What an input method in kana mode sends for 1, 2 and then Enter, which it keeps itself.
+    const QString digits = QStringLiteral("１２");
+    QInputMethodEvent composing(
+        digits, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1, QVariant())});
+    QApplication::sendEvent(form.Edit1, &composing);
+    QCOMPARE(form.GeneralCountText(), std::string());
+    QInputMethodEvent commit;
+    commit.setCommitString(digits);
+    QApplication::sendEvent(form.Edit1, &commit);
+
+    QCOMPARE(form.Edit1->text(), digits);
+    QCOMPARE(form.Panel5->text(), QStringLiteral("0"));
+    QVERIFY(boxes.Texts().isEmpty());
+    Key(form, Qt::Key_Return);
+    QCOMPARE(boxes.Texts(), QStringList(QStringLiteral("'１２' は整数ではありません.")));
+    QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Edit1"));
+}
+
+void TestForm1::zeroCharacterEndsText_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor"); // -1: the whole text selected; -2: the text set, not pasted
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("total"); // after Enter
+
+    QTest::newRow("set through the view") << "" << -2 << "5"
+                                          << "10,000";
+    QTest::newRow("pasted into the empty entry") << "" << 0 << "5"
+                                                 << "10,000";
+    QTest::newRow("pasted between digits") << "12" << 1 << "152"
+                                           << "304,000";
+    QTest::newRow("pasted before a digit that it repeats") << "5" << 0 << "55"
+                                                           << "110,000";
+    QTest::newRow("pasted over the selection") << "99" << -1 << "5"
+                                               << "10,000";
+}
+
+void TestForm1::zeroCharacterEndsText() {
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, after);
+    QFETCH(QString, total);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const QString withZero = QStringLiteral("5") + QChar(u'\0') + QStringLiteral("x");
+    form.Edit1->setText(before);
+    if (cursor == -2) {
+        form.SetGeneralCountText(withZero.toStdString());
+    } else {
+        if (cursor == -1) {
+            form.Edit1->selectAll();
+        } else {
+            form.Edit1->setCursorPosition(cursor);
+        }
+        QApplication::clipboard()->setText(withZero);
+        Key(form, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    QCOMPARE(form.Edit1->text(), after);
+    QCOMPARE(form.GeneralCountText(), after.toStdString());
+    Key(form, Qt::Key_Return);
+    QCOMPARE(form.Panel5->text(), total);
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::contextMenuIsJapanese_data() {
+    QTest::addColumn<ControlId>("entry");
+
+    QTest::newRow("general entry") << ControlId::Edit1;
+    QTest::newRow("student entry") << ControlId::Edit2;
+}
+
+void TestForm1::contextMenuIsJapanese() {
+    QFETCH(ControlId, entry);
+
+    TForm1 form;
+    auto* edit = static_cast<TEdit*>(form.Control(entry));
+    edit->setText(QStringLiteral("12"));
+
+    // As Qt's Japanese catalogue (qtbase_ja) words them.
+    const QStringList expected = {QStringLiteral("元に戻す(&U)"), QStringLiteral("やり直す(&R)"),
+                                  QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
+                                  QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),
+                                  QStringLiteral("すべてを選択")};
+    QCOMPARE(MenuTexts(edit->createStandardContextMenu()), expected);
 }
 
 void TestForm1::geometry_data() {
