@@ -79,22 +79,42 @@ void AppendInTabOrder(std::optional<ControlId> parent, std::vector<ControlId>& o
     }
 }
 
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm(parent), controls_(BuildControls(*this)) {
+    // Clicks arrive through Qt's frames, which an exception must never cross.
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { TApplication::Instance()->Dispatch([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this] { TApplication::Instance()->Dispatch([this] { BitBtn2Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
+    focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget*, QWidget* now) { UpdateDefaultButton(now); });
+    UpdateDefaultButton(Edit1);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+// The controls' destruction moves the focus; by then this is no longer a TForm1.
+TForm1::~TForm1() {
+    disconnect(focusTracking_);
+}
+
 // Applies the window settings and builds the controls, row by row, each in its parent.
-std::array<QWidget*, ControlCount> BuildStoredForm(QWidget& window) {
+std::array<QWidget*, ControlCount> TForm1::BuildControls(QWidget& form) {
     InstallFontSubstitutes();
-    window.setWindowTitle(QString::fromUtf8(Form1Window.caption));
-    window.setFont(StoredFont(Form1Window.fontPixelHeight));
-    window.setBackgroundRole(QPalette::Button);
-    window.setAutoFillBackground(true);
-    window.resize(Form1Window.clientSize);
+    form.setWindowTitle(QString::fromUtf8(Form1Window.caption));
+    form.setFont(StoredFont(Form1Window.fontPixelHeight));
+    form.setBackgroundRole(QPalette::Button);
+    form.setAutoFillBackground(true);
+    form.resize(Form1Window.clientSize);
     QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
     if (classic != nullptr) {
-        classic->setParent(&window);
-        window.setStyle(classic);
+        classic->setParent(&form);
+        form.setStyle(classic);
     }
     std::array<QWidget*, ControlCount> controls{};
     for (const ControlRow& row : Form1Controls) {
-        QWidget* parent = row.parent ? controls[RowIndex(*row.parent)] : &window;
+        QWidget* parent = row.parent ? controls[RowIndex(*row.parent)] : &form;
         QWidget* control = CreateControl(row, parent);
         control->setObjectName(QString::fromUtf8(row.name));
         control->setGeometry(row.geometry);
@@ -125,26 +145,6 @@ std::array<QWidget*, ControlCount> BuildStoredForm(QWidget& window) {
         }
     }
     return controls;
-}
-
-} // namespace
-
-TForm1::TForm1(QWidget* parent) : TForm(parent), controls_(BuildStoredForm(*this)) {
-    // Clicks arrive through Qt's frames, which an exception must never cross.
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { TApplication::Instance()->Dispatch([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this,
-            [this] { TApplication::Instance()->Dispatch([this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
-    focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
-                             [this](QWidget*, QWidget* now) { UpdateDefaultButton(now); });
-    UpdateDefaultButton(Edit1);
-    Edit1->setFocus(Qt::OtherFocusReason);
-}
-
-// The controls' destruction moves the focus; by then this is no longer a TForm1.
-TForm1::~TForm1() {
-    disconnect(focusTracking_);
 }
 
 void TForm1::FormCreate() {

@@ -23,6 +23,9 @@ public:
     ~TForm1() override;
 
 private:
+    // Runs before the fields are set, so it works on the window as a plain widget.
+    static std::array<QWidget*, ControlCount> BuildControls(QWidget& form);
+
     // Built first: the fields below point into it.
     std::array<QWidget*, ControlCount> controls_;
 
