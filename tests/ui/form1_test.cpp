@@ -130,7 +130,9 @@ void TestForm1::firstShow() {
     QVERIFY(boxes.Texts().isEmpty());
     // The stored family is kept and drawn with the Japanese substitute.
     QCOMPARE(form.Label1->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    QCOMPARE(QFontInfo(form.Label1->font()).family(), QStringLiteral("IPAPGothic"));
+    // fontconfig names the family in the session's language: "IPA Pゴシック" under ja_JP.
+    QCOMPARE(QFontInfo(form.Label1->font()).family(),
+             QFontInfo(QFont(QStringLiteral("IPAPGothic"))).family());
     QCOMPARE(QFontInfo(form.BitBtn1->font()).pixelSize(), 12);
 }
 
