@@ -2,7 +2,6 @@
 
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>

@@ -14,7 +14,6 @@ public:
 
     // Adds the sunken 3-D edge around the panel.
     void SetSingleBorder(bool single);
-    bool SingleBorder() const { return singleBorder_; }
 
     // Where the caption may be drawn: inside the edge and the bevel.
     QRect CaptionRect() const;

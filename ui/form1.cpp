@@ -65,7 +65,7 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
 }
 
 // Controls in focus order: depth first, each parent before its children, siblings by tab order.
-void AppendInTabOrder(ControlId parent, std::vector<ControlId>& order) {
+void AppendInTabOrder(std::optional<ControlId> parent, std::vector<ControlId>& order) {
     std::vector<const ControlRow*> children;
     for (const ControlRow& row : Form1Controls) {
         if (row.parent == parent && row.tabOrder >= 0) {
@@ -81,14 +81,7 @@ void AppendInTabOrder(ControlId parent, std::vector<ControlId>& order) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm(parent) {
-    InstallFontSubstitutes();
-    setWindowTitle(QString::fromUtf8(Form1Window.caption));
-    setFont(StoredFont(Form1Window.fontPixelHeight));
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-    resize(Form1Window.clientSize);
-    BuildControls();
+TForm1::TForm1(QWidget* parent) : TForm(parent), controls_(BuildControls(*this)) {
     // Clicks arrive through Qt's frames, which an exception must never cross.
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { TApplication::Instance()->Dispatch([this] { BitBtn1Click(); }); });
@@ -106,14 +99,22 @@ TForm1::~TForm1() {
     disconnect(focusTracking_);
 }
 
-void TForm1::BuildControls() {
+// Applies the window settings and builds the controls, row by row, each in its parent.
+std::array<QWidget*, ControlCount> TForm1::BuildControls(QWidget& form) {
+    InstallFontSubstitutes();
+    form.setWindowTitle(QString::fromUtf8(Form1Window.caption));
+    form.setFont(StoredFont(Form1Window.fontPixelHeight));
+    form.setBackgroundRole(QPalette::Button);
+    form.setAutoFillBackground(true);
+    form.resize(Form1Window.clientSize);
     QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
     if (classic != nullptr) {
-        classic->setParent(this);
-        setStyle(classic);
+        classic->setParent(&form);
+        form.setStyle(classic);
     }
+    std::array<QWidget*, ControlCount> controls{};
     for (const ControlRow& row : Form1Controls) {
-        QWidget* parent = row.parent == NoParent ? this : Control(row.parent);
+        QWidget* parent = row.parent ? controls[RowIndex(*row.parent)] : &form;
         QWidget* control = CreateControl(row, parent);
         control->setObjectName(QString::fromUtf8(row.name));
         control->setGeometry(row.geometry);
@@ -129,38 +130,21 @@ void TForm1::BuildControls() {
         if (classic != nullptr) {
             control->setStyle(classic);
         }
-        controls_[static_cast<std::size_t>(row.id)] = control;
+        controls[RowIndex(row.id)] = control;
     }
     std::vector<ControlId> order;
     AppendInTabOrder(NoParent, order);
     QWidget* previous = nullptr;
     for (const ControlId id : order) {
-        if (Control(id)->focusPolicy() & Qt::TabFocus) {
+        QWidget* control = controls[RowIndex(id)];
+        if (control->focusPolicy() & Qt::TabFocus) {
             if (previous != nullptr) {
-                setTabOrder(previous, Control(id));
+                QWidget::setTabOrder(previous, control);
             }
-            previous = Control(id);
+            previous = control;
         }
     }
-
-    Panel1 = static_cast<TPanel*>(Control(ControlId::Panel1));
-    Label1 = static_cast<TLabel*>(Control(ControlId::Label1));
-    Label2 = static_cast<TLabel*>(Control(ControlId::Label2));
-    Panel2 = static_cast<TPanel*>(Control(ControlId::Panel2));
-    Panel3 = static_cast<TPanel*>(Control(ControlId::Panel3));
-    Label3 = static_cast<TLabel*>(Control(ControlId::Label3));
-    Label4 = static_cast<TLabel*>(Control(ControlId::Label4));
-    Edit1 = static_cast<TEdit*>(Control(ControlId::Edit1));
-    Edit2 = static_cast<TEdit*>(Control(ControlId::Edit2));
-    Label5 = static_cast<TLabel*>(Control(ControlId::Label5));
-    Label6 = static_cast<TLabel*>(Control(ControlId::Label6));
-    Panel4 = static_cast<TPanel*>(Control(ControlId::Panel4));
-    Label7 = static_cast<TLabel*>(Control(ControlId::Label7));
-    Panel5 = static_cast<TPanel*>(Control(ControlId::Panel5));
-    Label8 = static_cast<TLabel*>(Control(ControlId::Label8));
-    BitBtn1 = static_cast<TBitBtn*>(Control(ControlId::BitBtn1));
-    BitBtn2 = static_cast<TBitBtn*>(Control(ControlId::BitBtn2));
-    BitBtn3 = static_cast<TBitBtn*>(Control(ControlId::BitBtn3));
+    return controls;
 }
 
 void TForm1::FormCreate() {

@@ -7,6 +7,14 @@
 
 #include <array>
 
+// The class of the controls a row of the stored form builds.
+template <ControlClass> struct ControlClassType;
+template <> struct ControlClassType<ControlClass::Panel> { using type = TPanel; };
+template <> struct ControlClassType<ControlClass::Label> { using type = TLabel; };
+template <> struct ControlClassType<ControlClass::Edit> { using type = TEdit; };
+template <> struct ControlClassType<ControlClass::BitBtn> { using type = TBitBtn; };
+template <ControlClass cls> using ControlType = typename ControlClassType<cls>::type;
+
 // The fare window. Its controls come from the stored form (form1_layout); it shows the fare
 // operations' texts through IFareView and forwards its events to them.
 class TForm1 : public TForm, public IFareView {
@@ -14,28 +22,41 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+private:
+    // Runs before the fields are set, so it works on the window as a plain widget.
+    static std::array<QWidget*, ControlCount> BuildControls(QWidget& form);
+
+    // Built first: the fields below point into it.
+    std::array<QWidget*, ControlCount> controls_;
+
+    // The built control of a row, as the class its row names.
+    template <ControlId id> ControlType<RowOf(id).cls>* Built() const {
+        return static_cast<ControlType<RowOf(id).cls>*>(Control(id));
+    }
+
+public:
     // Fields of the stored form, in its order.
-    TPanel* Panel1;
-    TLabel* Label1;
-    TLabel* Label2;
-    TPanel* Panel2;
-    TPanel* Panel3;
-    TLabel* Label3;
-    TLabel* Label4;
-    TEdit* Edit1;
-    TEdit* Edit2;
-    TLabel* Label5;
-    TLabel* Label6;
-    TPanel* Panel4;
-    TLabel* Label7;
-    TPanel* Panel5;
-    TLabel* Label8;
-    TBitBtn* BitBtn1;
-    TBitBtn* BitBtn2;
-    TBitBtn* BitBtn3;
+    TPanel* const Panel1 = Built<ControlId::Panel1>();
+    TLabel* const Label1 = Built<ControlId::Label1>();
+    TLabel* const Label2 = Built<ControlId::Label2>();
+    TPanel* const Panel2 = Built<ControlId::Panel2>();
+    TPanel* const Panel3 = Built<ControlId::Panel3>();
+    TLabel* const Label3 = Built<ControlId::Label3>();
+    TLabel* const Label4 = Built<ControlId::Label4>();
+    TEdit* const Edit1 = Built<ControlId::Edit1>();
+    TEdit* const Edit2 = Built<ControlId::Edit2>();
+    TLabel* const Label5 = Built<ControlId::Label5>();
+    TLabel* const Label6 = Built<ControlId::Label6>();
+    TPanel* const Panel4 = Built<ControlId::Panel4>();
+    TLabel* const Label7 = Built<ControlId::Label7>();
+    TPanel* const Panel5 = Built<ControlId::Panel5>();
+    TLabel* const Label8 = Built<ControlId::Label8>();
+    TBitBtn* const BitBtn1 = Built<ControlId::BitBtn1>();
+    TBitBtn* const BitBtn2 = Built<ControlId::BitBtn2>();
+    TBitBtn* const BitBtn3 = Built<ControlId::BitBtn3>();
 
     // The control built for a row of the stored form.
-    QWidget* Control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
+    QWidget* Control(ControlId id) const { return controls_[RowIndex(id)]; }
 
     // Handlers: each forwards to the fare operations and catches nothing. They run through the
     // application's dispatch (clicks) or start-up (FormCreate), which show an escaped Exception.
@@ -56,10 +77,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void BuildControls();
     void UpdateDefaultButton(QWidget* focused);
     TBitBtn* FocusedButton() const;
 
-    std::array<QWidget*, ControlCount> controls_{};
     QMetaObject::Connection focusTracking_;
 };

@@ -2,13 +2,15 @@
 
 #include <QRect>
 #include <QSize>
-#include <QString>
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <span>
 
 // The stored form of the fare window: window settings and one row per control. Nothing else
-// describes the window; TForm1 builds itself from these tables.
+// describes the window; TForm1 builds itself from these tables, and its fields take their classes
+// from them.
 
 enum class ControlClass { Panel, Label, Edit, BitBtn };
 
@@ -17,7 +19,7 @@ enum class ControlFont { Window, Large };
 
 enum class ButtonKind { None, Custom, Ok, Close };
 
-// Controls in their field order.
+// Controls in their field order; a row's id is its index in Form1Controls.
 enum class ControlId {
     Panel1,
     Label1,
@@ -38,16 +40,15 @@ enum class ControlId {
     BitBtn2,
     BitBtn3
 };
-inline constexpr std::size_t ControlCount = 18;
 
 // The window itself as a parent.
-inline constexpr ControlId NoParent = static_cast<ControlId>(ControlCount);
+inline constexpr std::optional<ControlId> NoParent = std::nullopt;
 
 struct ControlRow {
     ControlId id;
     const char* name;
     ControlClass cls;
-    ControlId parent;
+    std::optional<ControlId> parent;
     QRect geometry;   // relative to the parent
     const char* text; // UTF-8; for buttons the caption their kind shows
     ControlFont font;
@@ -70,4 +71,83 @@ struct WindowSettings {
 
 inline constexpr WindowSettings Form1Window{"Form1", {520, 381}, 12, 33};
 
-extern const std::array<ControlRow, ControlCount> Form1Controls;
+// The rows name their ids, classes and fonts unqualified.
+namespace stored_form {
+
+using enum ControlId;
+using enum ControlClass;
+using enum ControlFont;
+
+inline constexpr Qt::Alignment Centre = Qt::AlignHCenter;
+inline constexpr Qt::Alignment Right = Qt::AlignRight;
+
+// clang-format off
+inline constexpr std::array Form1Controls = std::to_array<ControlRow>({
+    // id     name      class   parent    left top  w    h     text          font    align   single  kind                tab a11y name, description
+    {Panel1,  "Panel1", Panel,  NoParent, {16, 16, 473, 169},  "",           Window, Centre, false, ButtonKind::None,    0, nullptr, nullptr},
+    {Label1,  "Label1", Label,  Panel1,   {24, 32, 66, 33},    "一般",       Large,  {},     false, ButtonKind::None,   -1, nullptr, nullptr},
+    {Label2,  "Label2", Label,  Panel1,   {24, 88, 66, 33},    "学生",       Large,  {},     false, ButtonKind::None,   -1, nullptr, nullptr},
+    {Panel2,  "Panel2", Panel,  Panel1,   {96, 80, 121, 41},   "Panel2",     Large,  Right,  false, ButtonKind::None,    0, nullptr, "学生 料金"},
+    {Panel3,  "Panel3", Panel,  Panel1,   {96, 33, 121, 41},   "Panel3",     Large,  Right,  false, ButtonKind::None,    1, nullptr, "一般 料金"},
+    {Label3,  "Label3", Label,  Panel1,   {224, 32, 33, 33},   "円",         Large,  {},     false, ButtonKind::None,   -1, nullptr, nullptr},
+    {Label4,  "Label4", Label,  Panel1,   {224, 88, 33, 33},   "円",         Large,  {},     false, ButtonKind::None,   -1, nullptr, nullptr},
+    {Edit1,   "Edit1",  Edit,   Panel1,   {272, 24, 121, 41},  "Edit1",      Large,  {},     false, ButtonKind::None,    2, "一般 枚数", nullptr},
+    {Edit2,   "Edit2",  Edit,   Panel1,   {272, 80, 121, 41},  "Edit2",      Large,  {},     false, ButtonKind::None,    3, "学生 枚数", nullptr},
+    {Label5,  "Label5", Label,  Panel1,   {400, 24, 33, 33},   "枚",         Large,  {},     false, ButtonKind::None,   -1, nullptr, nullptr},
+    {Label6,  "Label6", Label,  Panel1,   {400, 80, 33, 33},   "枚",         Large,  {},     false, ButtonKind::None,   -1, nullptr, nullptr},
+    {Panel4,  "Panel4", Panel,  NoParent, {48, 208, 273, 145}, "",           Window, Centre, false, ButtonKind::None,    1, nullptr, nullptr},
+    {Label7,  "Label7", Label,  Panel4,   {24, 16, 132, 33},   "合計料金",   Large,  {},     false, ButtonKind::None,   -1, nullptr, nullptr},
+    {Panel5,  "Panel5", Panel,  Panel4,   {32, 72, 145, 41},   "abcd",       Large,  Right,  true,  ButtonKind::None,    0, nullptr, "合計料金"},
+    {Label8,  "Label8", Label,  Panel4,   {184, 80, 33, 33},   "円",         Large,  {},     false, ButtonKind::None,   -1, nullptr, nullptr},
+    {BitBtn1, "BitBtn1", BitBtn, NoParent, {360, 216, 105, 41}, "クリア",    Window, {},     false, ButtonKind::Custom,  2, nullptr, nullptr},
+    {BitBtn2, "BitBtn2", BitBtn, NoParent, {360, 264, 105, 41}, "OK",        Window, {},     false, ButtonKind::Ok,      3, nullptr, nullptr},
+    {BitBtn3, "BitBtn3", BitBtn, NoParent, {360, 312, 105, 41}, "閉じる(&C)", Window, {},    false, ButtonKind::Close,   4, nullptr, nullptr},
+});
+// clang-format on
+
+} // namespace stored_form
+
+using stored_form::Form1Controls;
+inline constexpr std::size_t ControlCount = Form1Controls.size();
+
+constexpr std::size_t RowIndex(ControlId id) {
+    return static_cast<std::size_t>(id);
+}
+
+// Row i has id i, so that an id finds its row and its built control by index.
+constexpr bool IdsAreRowIndices(std::span<const ControlRow> rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (RowIndex(rows[i].id) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every parent comes before its children: the window builds the rows in order, and a child
+// whose parent does not exist yet would become a window of its own.
+constexpr bool ParentsPrecedeChildren(std::span<const ControlRow> rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].parent && RowIndex(*rows[i].parent) >= i) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// No two children of one parent share a tab order; controls that take no focus have none.
+constexpr bool TabOrdersUniqueWithinParent(std::span<const ControlRow> rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            if (rows[i].tabOrder >= 0 && rows[i].tabOrder == rows[j].tabOrder &&
+                rows[i].parent == rows[j].parent) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+constexpr const ControlRow& RowOf(ControlId id) {
+    return Form1Controls[RowIndex(id)];
+}

@@ -16,24 +16,18 @@ namespace {
 
 const std::string CountError = "'abc' は整数ではありません";
 
-// A main window that records what its start-up saw, and fails where a test asks it to.
+// A main window that logs its start-up as it sees it, and fails where a test asks it to.
 class ProbeForm : public TForm {
 public:
-    struct Record {
-        bool createRan = false;
-        bool controlExistedInCreate = false;
-        bool visibleInCreate = true;
-        bool shown = false;
-    };
-
-    ProbeForm(Record& record, bool createThrows)
-        : record_(record), createThrows_(createThrows), entry_(new QLineEdit(this)) {}
+    ProbeForm(QStringList& log, bool createThrows)
+        : log_(log), createThrows_(createThrows), entry_(new QLineEdit(this)) {
+        log_ << QStringLiteral("built");
+    }
 
     void FormCreate() override {
-        record_.createRan = true;
-        record_.controlExistedInCreate = entry_ != nullptr;
-        record_.visibleInCreate = isVisible();
-        entry_->setText(QStringLiteral("written before the failure"));
+        log_ << (isVisible() ? QStringLiteral("FormCreate while shown")
+                             : QStringLiteral("FormCreate while hidden"));
+        entry_->setText(QStringLiteral("written by FormCreate"));
         if (createThrows_) {
             throw EConvertError(CountError);
         }
@@ -41,14 +35,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
-        record_.shown = true;
+        log_ << QStringLiteral("shown with ") + entry_->text();
         TForm::showEvent(event);
         // Ends the loop as closing the main window does.
         QTimer::singleShot(0, this, &QWidget::close);
     }
 
 private:
-    Record& record_;
+    QStringList& log_;
     bool createThrows_;
     QLineEdit* entry_;
 };
@@ -183,17 +177,17 @@ void ApplicationTest::startRuns() {
     QFETCH(bool, createThrows);
     QFETCH(int, boxes);
 
-    ProbeForm::Record record;
+    QStringList log;
     const BoxWatcher watcher;
     const int exitCode = TApplication::Instance()->Run(
-        [&] { return std::make_unique<ProbeForm>(record, createThrows); });
+        [&] { return std::make_unique<ProbeForm>(log, createThrows); });
 
     QCOMPARE(exitCode, 0);
     QCOMPARE(int(watcher.Boxes().size()), boxes);
-    QVERIFY(record.createRan);
-    QVERIFY(record.controlExistedInCreate);
-    QVERIFY(!record.visibleInCreate);
-    QVERIFY(record.shown);
+    // One window, its create handler once before the first show, and what the handler wrote
+    // before any failure still there when the window appears.
+    QCOMPARE(log, QStringList({QStringLiteral("built"), QStringLiteral("FormCreate while hidden"),
+                               QStringLiteral("shown with written by FormCreate")}));
 }
 
 void ApplicationTest::title() {

@@ -1,5 +1,6 @@
 #include "fare/amount_format.h"
 #include "fare/exception.h"
+#include "scoped_group_separator.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -90,14 +91,25 @@ INSTANTIATE_TEST_SUITE_P(Values, GroupSeparatorFrom,
                                          LocaleValue{"TwoCharactersAreTooLong", ".,", ','}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The process-wide setting feeds the two-argument form; restore it for the other tests.
+// The process-wide setting feeds the two-argument form.
 TEST(GroupSeparator, FeedsFormatAmount) {
-    const char saved = GroupSeparator();
-    SetGroupSeparator('.');
-    EXPECT_EQ(FormatAmount(TotalPattern, 8'800), "8.800");
-    SetGroupSeparator(NoGroupSeparator);
+    {
+        const ScopedGroupSeparator dot('.');
+        EXPECT_EQ(FormatAmount(TotalPattern, 8'800), "8.800");
+    }
+    const ScopedGroupSeparator none(NoGroupSeparator);
     EXPECT_EQ(FormatAmount(TotalPattern, 8'800), "8800");
-    SetGroupSeparator(saved);
+}
+
+TEST(ScopedGroupSeparator, RestoresTheSeparatorWhenAnExceptionLeavesTheScope) {
+    const ScopedGroupSeparator outer('\'');
+    try {
+        const ScopedGroupSeparator inner('.');
+        EXPECT_EQ(GroupSeparator(), '.');
+        throw EConvertError("leaves the scope");
+    } catch (const EConvertError&) {
+    }
+    EXPECT_EQ(GroupSeparator(), '\'');
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "fare/exception.h"
 #include "fare/fare_calculation.h"
+#include "scoped_group_separator.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -168,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, CalculateTotalFails,
                                                  "'x' は整数ではありません",
                                                  {"read general", "general=0", "read student"},
                                                  "0"},
-                                         Failure{"GroupedStudentAfterValidGeneral",
+                                         Failure{"BothInvalidReportsGeneralOnly",
                                                  "1,000",
-                                                 "1",
+                                                 "x",
                                                  "'1,000' は整数ではありません",
                                                  {"read general"},
                                                  "1,000"},
@@ -191,11 +192,9 @@ TEST(ClearEntries, EmptiesEntriesThenZeroesTotal) {
 }
 
 TEST(ShowPrices, WritesStudentThenGeneralPrice) {
-    const char saved = GroupSeparator();
-    SetGroupSeparator(',');
+    const ScopedGroupSeparator comma(',');
     RecordingView view;
     ShowPrices(view);
-    SetGroupSeparator(saved);
     EXPECT_EQ(view.log, (Log{"studentPrice=1,600", "generalPrice=2,000"}));
 }
 

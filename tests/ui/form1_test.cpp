@@ -60,6 +60,43 @@ QString Name(const QWidget* widget) {
     return widget != nullptr ? widget->objectName() : QStringLiteral("(none)");
 }
 
+// A row of the stored form with what the table checks look at replaced.
+constexpr ControlRow CheckedRow(ControlId id, std::optional<ControlId> parent, int tabOrder) {
+    ControlRow row = Form1Controls.front();
+    row.id = id;
+    row.parent = parent;
+    row.tabOrder = tabOrder;
+    return row;
+}
+
+namespace table_checks {
+
+using enum ControlId;
+
+// The checks that keep the stored form buildable reject each kind of broken table; a check that
+// let one through would stop this file from compiling.
+constexpr std::array SoundTable{CheckedRow(Panel1, NoParent, 0), CheckedRow(Label1, Panel1, 0),
+                                CheckedRow(Label2, Panel1, -1), CheckedRow(Panel2, Panel1, -1),
+                                CheckedRow(Panel3, NoParent, 1)};
+static_assert(IdsAreRowIndices(SoundTable));
+static_assert(ParentsPrecedeChildren(SoundTable));
+static_assert(TabOrdersUniqueWithinParent(SoundTable));
+
+constexpr std::array IdsSwapped{CheckedRow(Label1, NoParent, 0), CheckedRow(Panel1, NoParent, 1)};
+static_assert(!IdsAreRowIndices(IdsSwapped));
+
+constexpr std::array ChildFirst{CheckedRow(Panel1, Label1, 0), CheckedRow(Label1, NoParent, 0)};
+static_assert(!ParentsPrecedeChildren(ChildFirst));
+
+constexpr std::array OwnParent{CheckedRow(Panel1, NoParent, 0), CheckedRow(Label1, Label1, 0)};
+static_assert(!ParentsPrecedeChildren(OwnParent));
+
+constexpr std::array SharedTabOrder{CheckedRow(Panel1, NoParent, 0), CheckedRow(Label1, Panel1, 1),
+                                    CheckedRow(Label2, Panel1, 1)};
+static_assert(!TabOrdersUniqueWithinParent(SharedTabOrder));
+
+} // namespace table_checks
+
 } // namespace
 
 class TestForm1 : public QObject {
@@ -544,58 +581,52 @@ void TestForm1::contextMenuIsJapanese() {
 }
 
 void TestForm1::geometry_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent"); // empty: the window
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("fontHeight");
+    QTest::addColumn<ControlId>("id");
 
-    // clang-format off
-    QTest::newRow("Panel1") << "Panel1" << ""       << QRect(16, 16, 473, 169)  << ""         << 12;
-    QTest::newRow("Label1") << "Label1" << "Panel1" << QRect(24, 32, 66, 33)    << "一般"     << 33;
-    QTest::newRow("Label2") << "Label2" << "Panel1" << QRect(24, 88, 66, 33)    << "学生"     << 33;
-    QTest::newRow("Label3") << "Label3" << "Panel1" << QRect(224, 32, 33, 33)   << "円"       << 33;
-    QTest::newRow("Label4") << "Label4" << "Panel1" << QRect(224, 88, 33, 33)   << "円"       << 33;
-    QTest::newRow("Label5") << "Label5" << "Panel1" << QRect(400, 24, 33, 33)   << "枚"       << 33;
-    QTest::newRow("Label6") << "Label6" << "Panel1" << QRect(400, 80, 33, 33)   << "枚"       << 33;
-    QTest::newRow("Panel2") << "Panel2" << "Panel1" << QRect(96, 80, 121, 41)   << "Panel2"   << 33;
-    QTest::newRow("Panel3") << "Panel3" << "Panel1" << QRect(96, 33, 121, 41)   << "Panel3"   << 33;
-    QTest::newRow("Edit1")  << "Edit1"  << "Panel1" << QRect(272, 24, 121, 41)  << "Edit1"    << 33;
-    QTest::newRow("Edit2")  << "Edit2"  << "Panel1" << QRect(272, 80, 121, 41)  << "Edit2"    << 33;
-    QTest::newRow("Panel4") << "Panel4" << ""       << QRect(48, 208, 273, 145) << ""         << 12;
-    QTest::newRow("Label7") << "Label7" << "Panel4" << QRect(24, 16, 132, 33)   << "合計料金" << 33;
-    QTest::newRow("Label8") << "Label8" << "Panel4" << QRect(184, 80, 33, 33)   << "円"       << 33;
-    QTest::newRow("Panel5") << "Panel5" << "Panel4" << QRect(32, 72, 145, 41)   << "abcd"     << 33;
-    QTest::newRow("BitBtn1") << "BitBtn1" << ""     << QRect(360, 216, 105, 41) << "クリア"   << 12;
-    QTest::newRow("BitBtn2") << "BitBtn2" << ""     << QRect(360, 264, 105, 41) << "OK"       << 12;
-    QTest::newRow("BitBtn3") << "BitBtn3" << ""     << QRect(360, 312, 105, 41) << "閉じる(&C)" << 12;
-    // clang-format on
+    for (const ControlRow& row : Form1Controls) {
+        QTest::newRow(row.name) << row.id;
+    }
 }
 
+// The window as built, before the create handler replaces the stored texts, against its row.
 void TestForm1::geometry() {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, rect);
-    QFETCH(QString, text);
-    QFETCH(int, fontHeight);
+    QFETCH(ControlId, id);
+    const ControlRow& row = RowOf(id);
 
-    // As built, before the create handler replaces the stored texts.
     TForm1 form;
-    const auto* control = form.findChild<QWidget*>(name);
+    const QWidget* control = form.Control(id);
     QVERIFY(control != nullptr);
-    QCOMPARE(control->parentWidget() == &form ? QString() : Name(control->parentWidget()), parent);
-    QCOMPARE(control->geometry(), rect);
+    QCOMPARE(form.findChild<QWidget*>(QString::fromUtf8(row.name)), control);
+    QCOMPARE(Name(control->parentWidget()),
+             row.parent ? Name(form.Control(*row.parent)) : Name(&form));
+    QVERIFY(!control->isWindow());
+    QCOMPARE(control->geometry(), row.geometry);
+    const int fontHeight = row.font == ControlFont::Large ? Form1Window.largeFontPixelHeight
+                                                          : Form1Window.fontPixelHeight;
     QCOMPARE(control->font().pixelSize(), fontHeight);
     QCOMPARE(control->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     QString stored;
-    if (const auto* label = qobject_cast<const QLabel*>(control)) {
-        stored = label->text();
-    } else if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
-        stored = edit->text();
-    } else if (const auto* button = qobject_cast<const QPushButton*>(control)) {
-        stored = button->text();
+    switch (row.cls) {
+    case ControlClass::Panel:
+        QVERIFY(dynamic_cast<const TPanel*>(control) != nullptr);
+        stored = static_cast<const TPanel*>(control)->text();
+        QCOMPARE(static_cast<const TPanel*>(control)->alignment() & Qt::AlignHorizontal_Mask,
+                 row.alignment);
+        break;
+    case ControlClass::Label:
+        QVERIFY(dynamic_cast<const TLabel*>(control) != nullptr);
+        stored = static_cast<const TLabel*>(control)->text();
+        break;
+    case ControlClass::Edit:
+        QVERIFY(dynamic_cast<const TEdit*>(control) != nullptr);
+        stored = static_cast<const TEdit*>(control)->text();
+        break;
+    case ControlClass::BitBtn:
+        QVERIFY(dynamic_cast<const TBitBtn*>(control) != nullptr);
+        stored = static_cast<const TBitBtn*>(control)->text();
+        break;
     }
-    QCOMPARE(stored, text);
+    QCOMPARE(stored, QString::fromUtf8(row.text));
 }
 
 void TestForm1::layoutStaysTopLeft() {
@@ -604,8 +635,8 @@ void TestForm1::layoutStaysTopLeft() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (const QSize size : {QSize(900, 700), QSize(300, 200)}) {
         form.resize(size);
-        QCOMPARE(form.Panel1->geometry(), QRect(16, 16, 473, 169));
-        QCOMPARE(form.BitBtn3->geometry(), QRect(360, 312, 105, 41));
+        QCOMPARE(form.Panel1->geometry(), RowOf(ControlId::Panel1).geometry);
+        QCOMPARE(form.BitBtn3->geometry(), RowOf(ControlId::BitBtn3).geometry);
     }
 }
 
