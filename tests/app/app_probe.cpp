@@ -7,6 +7,10 @@
 //   gated-start           runs the start-up, printing "building" inside the window's
 //                         construction, which then waits for a line on stdin, and "shown"
 //                         once the window is shown
+//   signals               catches the termination signals as main does, prints "caught" and
+//                         waits for a line on stdin, before any application object exists
+//   create-error          runs the start-up with a window whose create handler fails, printing
+//                         "box up" while the error box is open and "shown" if the window shows
 #include "app/application.h"
 #include "app/message_dialog.h"
 #include "app/signal_bridge.h"
@@ -17,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -52,6 +57,14 @@ protected:
     }
 };
 
+class FailingCreateForm : public ShowReportingForm {
+public:
+    void FormCreate() override {
+        QTimer::singleShot(0, [] { Print("box up"); });
+        throw EConvertError("'abc' は整数ではありません");
+    }
+};
+
 std::unique_ptr<TForm> GatedForm() {
     Print("building");
     char line[16];
@@ -63,6 +76,12 @@ std::unique_ptr<TForm> GatedForm() {
 
 int main(int argc, char* argv[]) {
     CatchTerminationSignals();
+    if (argc > 1 && argv[1] == std::string_view("signals")) {
+        Print("caught");
+        char line[16];
+        [[maybe_unused]] const char* read = std::fgets(line, sizeof line, stdin);
+        return 0;
+    }
     TApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString scenario = arguments.value(1);
@@ -81,6 +100,9 @@ int main(int argc, char* argv[]) {
     }
     if (scenario == u"gated-start") {
         return application.Run(GatedForm);
+    }
+    if (scenario == u"create-error") {
+        return application.Run([] { return std::make_unique<FailingCreateForm>(); });
     }
     return application.Run([scenario] {
         auto form = std::make_unique<StandInForm>();
