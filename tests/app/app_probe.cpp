@@ -7,8 +7,9 @@
 //   gated-start           runs the start-up, printing "building" inside the window's
 //                         construction, which then waits for a line on stdin, and "shown"
 //                         once the window is shown
-//   signals               catches the termination signals as main does, prints "caught" and
-//                         waits for a line on stdin, before any application object exists
+//   no-socket-pair        with one free descriptor, too few for a socket pair, catches the
+//                         termination signals as main does, prints "caught" and waits for a line
+//                         on stdin
 //   create-error          runs the start-up with a window whose create handler fails, printing
 //                         "box up" while the error box is open and "shown" if the window shows
 #include "app/application.h"
@@ -21,7 +22,10 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +69,14 @@ public:
     }
 };
 
+// Lowers the descriptor limit to just above the lowest free descriptor.
+void LeaveOneDescriptor() {
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ::close(lowestFree);
+    const rlimit limit{rlim_t(lowestFree) + 1, rlim_t(lowestFree) + 1};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 std::unique_ptr<TForm> GatedForm() {
     Print("building");
     char line[16];
@@ -75,13 +87,15 @@ std::unique_ptr<TForm> GatedForm() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    CatchTerminationSignals();
-    if (argc > 1 && argv[1] == std::string_view("signals")) {
+    if (argc > 1 && argv[1] == std::string_view("no-socket-pair")) {
+        LeaveOneDescriptor();
+        CatchTerminationSignals();
         Print("caught");
         char line[16];
         [[maybe_unused]] const char* read = std::fgets(line, sizeof line, stdin);
         return 0;
     }
+    CatchTerminationSignals();
     TApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString scenario = arguments.value(1);

@@ -10,7 +10,6 @@
 #include <array>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -314,24 +313,18 @@ void ProcessTest::signalDuringCreateError() {
 void ProcessTest::noSocketPair() {
     QProcess probe;
     probe.setProcessEnvironment(OffscreenEnvironment());
-    // Standard input, output and error and the one the loader opens each library with take the
-    // only four descriptors allowed.
-    probe.setChildProcessModifier([] {
-        const rlimit limit{4, 4};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    });
-    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("signals")});
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("no-socket-pair")});
     QVERIFY(WaitForLine(probe, "caught"));
-    const QList<QByteArray> lines = probe.readAllStandardError().trimmed().split('\n');
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(
-        lines.first().startsWith("kippu: SIGTERM, SIGINT and SIGHUP end the program at once: "),
-        lines.first().constData());
 
     ::kill(static_cast<pid_t>(probe.processId()), SIGTERM);
 
     QVERIFY(probe.waitForFinished(PatienceMs));
     QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
+    const QList<QByteArray> lines = probe.readAllStandardError().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(
+        lines.first().startsWith("kippu: SIGTERM, SIGINT and SIGHUP end the program at once: "),
+        lines.first().constData());
 }
 
 void ProcessTest::signalDuringShutdown_data() {
