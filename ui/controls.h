@@ -40,7 +40,7 @@ public:
 // True for Return or keypad Enter, whatever is held with it.
 bool IsEnter(const QKeyEvent& event);
 
-// True for Enter with no Shift, Ctrl or Alt held: the only Enter that presses a button.
+// True for Enter with no modifier held but the keypad's: the only Enter that presses a button.
 bool IsPlainEnter(const QKeyEvent& event);
 
 // True for a character typed with Alt held (Shift aside, no Ctrl): such a character belongs to the
