@@ -74,8 +74,6 @@ fuzz: deps
 	./build/fuzz/fuzz/convert_count_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=64 \
 		-print_final_stats=1 build/fuzz/corpus fuzz/inputs
 
-# Time from the call until a box is up and painted, up to a 1,000,000-character message.
-
 format:
 	clang-format -i $(SOURCES)
 

@@ -68,7 +68,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const Exception& e) {
-        Report(e);
+        ShowErrorBox(e);
     }
 }
 
@@ -76,7 +76,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const Exception& e) {
-        Report(e);
+        ShowErrorBox(e);
         return true;
     }
 }
@@ -100,14 +100,6 @@ bool TApplication::event(QEvent* event) {
         LoadGroupSeparator();
     }
     return QApplication::event(event);
-}
-
-void TApplication::Report(const Exception& e) {
-    // A button or scroll bar that holds the mouse would stay pressed behind the box.
-    if (QWidget* grabber = QWidget::mouseGrabber()) {
-        grabber->releaseMouse();
-    }
-    ShowErrorBox(e);
 }
 
 const QString& ApplicationTitle() {

@@ -65,7 +65,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void Report(const Exception& e);
     // Terminated, or a termination signal has arrived and the loop has not yet seen it.
     bool Ending() const;
 

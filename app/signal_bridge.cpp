@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,9 +42,13 @@ void CatchTerminationSignals() {
         return;
     }
     caught = true;
-    // Without the socket pair the handler still records the signal, and the start-up still ends.
+    // Without the socket pair a running loop would never hear of a signal; the default action at
+    // least ends the program, so it stays, and the user is told why.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0) {
+        std::fprintf(stderr, "kippu: SIGTERM, SIGINT and SIGHUP end the program at once: %s\n",
+                     std::strerror(errno));
         signalSockets[0] = signalSockets[1] = -1;
+        return;
     }
 
     struct sigaction action = {};

@@ -93,6 +93,14 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
+bool IsEnter(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+bool IsPlainEnter(const QKeyEvent& event) {
+    return IsEnter(event) && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 bool IsAltCharacter(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     return (modifiers & Qt::AltModifier) &&
@@ -142,8 +150,7 @@ bool TBitBtn::event(QEvent* event) {
 }
 
 void TBitBtn::keyPressEvent(QKeyEvent* event) {
-    const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isEnter && (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    if (IsEnter(*event) && !IsPlainEnter(*event)) {
         event->ignore();
         return;
     }

@@ -37,6 +37,12 @@ public:
     explicit TLabel(QWidget* parent = nullptr);
 };
 
+// True for Return or keypad Enter, whatever is held with it.
+bool IsEnter(const QKeyEvent& event);
+
+// True for Enter with no modifier held but the keypad's: the only Enter that presses a button.
+bool IsPlainEnter(const QKeyEvent& event);
+
 // True for a character typed with Alt held (Shift aside, no Ctrl): such a character belongs to the
 // window's access keys, never to the text.
 bool IsAltCharacter(const QKeyEvent& event);
@@ -62,6 +68,6 @@ public:
 protected:
     // The access key presses the button at once, like a click, rather than animating it first.
     bool event(QEvent* event) override;
-    // Enter presses the button only when no Shift, Ctrl or Alt is held.
+    // Only a plain Enter presses the button.
     void keyPressEvent(QKeyEvent* event) override;
 };

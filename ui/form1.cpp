@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -221,18 +222,17 @@ void TForm1::UpdateDefaultButton(QWidget* focused) {
 // Qt's default-button handling works only in dialogs; the entries and buttons leave these keys
 // unhandled, so they arrive here.
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     TBitBtn* focusedButton = FocusedButton();
-    if (isEnter && modifiers == Qt::NoModifier) {
+    if (IsPlainEnter(*event)) {
         (focusedButton != nullptr ? focusedButton : BitBtn2)->click();
         return;
     }
     // A character goes to the access keys from a button, and from anywhere when typed with Alt
-    // held; the one access key is the C of BitBtn3, in either case (Shift or Caps Lock).
-    const bool isC =
-        event->key() == Qt::Key_C && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier));
-    if (isC && ((modifiers & Qt::AltModifier) || focusedButton != nullptr)) {
+    // held; the one access key is Close's, in either case (Shift or Caps Lock).
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool isCloseKey =
+        event->key() == CloseKey() && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier));
+    if (isCloseKey && ((modifiers & Qt::AltModifier) || focusedButton != nullptr)) {
         BitBtn3->click();
         return;
     }
@@ -240,4 +240,10 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         return; // no other access key: the character changes nothing
     }
     TForm::keyPressEvent(event);
+}
+
+// The letter marked in Close's caption; the caption is the one place that names it.
+Qt::Key TForm1::CloseKey() const {
+    const QKeySequence mnemonic = QKeySequence::mnemonic(BitBtn3->text());
+    return mnemonic.isEmpty() ? Qt::Key_unknown : mnemonic[0].key();
 }

@@ -79,6 +79,7 @@ protected:
 private:
     void UpdateDefaultButton(QWidget* focused);
     TBitBtn* FocusedButton() const;
+    Qt::Key CloseKey() const;
 
     QMetaObject::Connection focusTracking_;
 };

@@ -7,6 +7,11 @@
 //   gated-start           runs the start-up, printing "building" inside the window's
 //                         construction, which then waits for a line on stdin, and "shown"
 //                         once the window is shown
+//   no-socket-pair        with one free descriptor, too few for a socket pair, catches the
+//                         termination signals as main does, prints "caught" and waits for a line
+//                         on stdin
+//   create-error          runs the start-up with a window whose create handler fails, printing
+//                         "box up" while the error box is open and "shown" if the window shows
 #include "app/application.h"
 #include "app/message_dialog.h"
 #include "app/signal_bridge.h"
@@ -17,6 +22,10 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +61,22 @@ protected:
     }
 };
 
+class FailingCreateForm : public ShowReportingForm {
+public:
+    void FormCreate() override {
+        QTimer::singleShot(0, [] { Print("box up"); });
+        throw EConvertError("'abc' は整数ではありません");
+    }
+};
+
+// Lowers the descriptor limit to just above the lowest free descriptor.
+void LeaveOneDescriptor() {
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ::close(lowestFree);
+    const rlimit limit{rlim_t(lowestFree) + 1, rlim_t(lowestFree) + 1};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 std::unique_ptr<TForm> GatedForm() {
     Print("building");
     char line[16];
@@ -62,6 +87,14 @@ std::unique_ptr<TForm> GatedForm() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc > 1 && argv[1] == std::string_view("no-socket-pair")) {
+        LeaveOneDescriptor();
+        CatchTerminationSignals();
+        Print("caught");
+        char line[16];
+        [[maybe_unused]] const char* read = std::fgets(line, sizeof line, stdin);
+        return 0;
+    }
     CatchTerminationSignals();
     TApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
@@ -81,6 +114,9 @@ int main(int argc, char* argv[]) {
     }
     if (scenario == u"gated-start") {
         return application.Run(GatedForm);
+    }
+    if (scenario == u"create-error") {
+        return application.Run([] { return std::make_unique<FailingCreateForm>(); });
     }
     return application.Run([scenario] {
         auto form = std::make_unique<StandInForm>();

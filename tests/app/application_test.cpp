@@ -2,6 +2,7 @@
 #include "app/message_dialog.h"
 #include "box_watcher.h"
 #include "fare/exception.h"
+#include "menu_texts.h"
 
 #include <QEventLoop>
 #include <QLibraryInfo>
@@ -57,18 +58,6 @@ public:
         return QObject::event(event);
     }
 };
-
-// A context menu's entries as shown, without the shortcut column; separators left out.
-QStringList MenuTexts(QMenu* menu) {
-    QStringList texts;
-    for (const QAction* action : menu->actions()) {
-        if (!action->isSeparator()) {
-            texts << action->text().section(QLatin1Char('\t'), 0, 0);
-        }
-    }
-    delete menu;
-    return texts;
-}
 
 } // namespace
 

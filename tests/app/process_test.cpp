@@ -162,6 +162,9 @@ private slots:
     void signalDuringStartUp();
     void signalBeforeWindow_data();
     void signalBeforeWindow();
+    void signalDuringCreateError_data();
+    void signalDuringCreateError();
+    void noSocketPair();
     void signalDuringShutdown_data();
     void signalDuringShutdown();
     void signalClosesBox_data();
@@ -280,6 +283,48 @@ void ProcessTest::signalBeforeWindow() {
     QVERIFY(probe.waitForFinished(PatienceMs));
     QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
     QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray());
+}
+
+void ProcessTest::signalDuringCreateError_data() {
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM while the create handler's error box is up") << SIGTERM;
+    QTest::newRow("SIGHUP while the create handler's error box is up") << SIGHUP;
+}
+
+// The start-up goes on after the create handler's error box only when no signal closed it.
+void ProcessTest::signalDuringCreateError() {
+    QFETCH(int, signal);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("create-error")});
+    QVERIFY(WaitForLine(probe, "box up"));
+
+    ::kill(static_cast<pid_t>(probe.processId()), signal);
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
+    QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray());
+}
+
+// With no descriptor left for the signals' socket pair the program says so, in one line, and a
+// signal still ends it.
+void ProcessTest::noSocketPair() {
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("no-socket-pair")});
+    QVERIFY(WaitForLine(probe, "caught"));
+
+    ::kill(static_cast<pid_t>(probe.processId()), SIGTERM);
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
+    const QList<QByteArray> lines = probe.readAllStandardError().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(
+        lines.first().startsWith("kippu: SIGTERM, SIGINT and SIGHUP end the program at once: "),
+        lines.first().constData());
 }
 
 void ProcessTest::signalDuringShutdown_data() {

@@ -153,23 +153,24 @@ def alt_keys(desktop, program):
     desktop.type("3")  # arrives after the Alt keys have been handled
     desktop.wait_text(c["edit1"], "123", "the general count")
     check(desktop.text(c["panel5"]) == "0", "an Alt key changed the total")
-    desktop.keys("alt+shift+c")
-    code = desktop.exit_code()
-    check(code == 0, f"Alt+Shift+C in an entry: exit code {code}")
+    closes(desktop, "Alt+Shift+C in an entry", "alt+shift+c")
 
     form, c = fare_window(desktop, program)
     desktop.wait_focus(form, GENERAL)
     desktop.keys("Tab", "Tab")
     desktop.wait_focus(form, "クリア")
-    desktop.keys("alt+shift+c")
-    code = desktop.exit_code()
-    check(code == 0, f"Alt+Shift+C on a button: exit code {code}")
+    closes(desktop, "Alt+Shift+C on a button", "alt+shift+c")
 
     form, c = fare_window(desktop, program)
     desktop.wait_focus(form, GENERAL)
-    desktop.keys("Caps_Lock", "alt+c")
+    closes(desktop, "Alt+C with Caps Lock on", "Caps_Lock", "alt+c")
+
+
+def closes(desktop, way, *keys):
+    """The keys end the program with exit code 0."""
+    desktop.keys(*keys)
     code = desktop.exit_code()
-    check(code == 0, f"Alt+C with Caps Lock on: exit code {code}")
+    check(code == 0, f"{way}: exit code {code}")
 
 
 def wayland(desktop, program):
@@ -270,12 +271,14 @@ def main():
     if not os.access(program, os.X_OK):
         print(f"{program} is not built yet")
         return 77
-    desktop = Desktop()
-    if scenario == "input_method":
-        missing = [tool for tool in InputMethodDesktop.NEEDS if not shutil.which(tool)]
+    own_desktops = {"input_method": InputMethodDesktop, "wayland": WaylandDesktop}
+    if scenario in own_desktops:
+        missing = [tool for tool in own_desktops[scenario].NEEDS if not shutil.which(tool)]
         if missing:
             print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs it)")
             return 77
+    desktop = Desktop()
+    if scenario == "input_method":
         if os.getuid() == 0:
             # mozc's server refuses root: the whole desktop runs as nobody instead.
             nobody = pwd.getpwnam("nobody")
@@ -284,10 +287,6 @@ def main():
                                    sys.executable, *sys.argv]).returncode
         desktop = InputMethodDesktop()
     if scenario == "wayland":
-        missing = [tool for tool in WaylandDesktop.NEEDS if not shutil.which(tool)]
-        if missing:
-            print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs it)")
-            return 77
         # Its runtime folder under the build folder, apart from every other session's.
         desktop = WaylandDesktop(root=os.path.join(os.path.dirname(program), "e2e-wayland"))
     try:

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "box_watcher.h"
 #include "fare/amount_format.h"
+#include "menu_texts.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -16,11 +17,16 @@
 #include <QMenu>
 #include <QTest>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(ControlId)
 
 namespace {
 
 enum class Press { Enter, KeypadEnter, Click };
+
+// How the focus reaches an entry.
+enum class FocusBy { Tab, Click, ContextMenuClosing };
 
 bool ShowActive(TForm1& form) {
     form.FormCreate();
@@ -42,18 +48,6 @@ void Key(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModi
 void DoubleClick(QWidget* widget) {
     const QPoint centre = widget->mapTo(widget->window(), widget->rect().center());
     QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
-}
-
-// A context menu's entries as shown, without the shortcut column; separators left out.
-QStringList MenuTexts(QMenu* menu) {
-    QStringList texts;
-    for (const QAction* action : menu->actions()) {
-        if (!action->isSeparator()) {
-            texts << action->text().section(QLatin1Char('\t'), 0, 0);
-        }
-    }
-    delete menu;
-    return texts;
 }
 
 QString Name(const QWidget* widget) {
@@ -111,8 +105,11 @@ private slots:
     void doubleClickCalculatesTwice();
     void keys_data();
     void keys();
+    void boxReleasesHeldButton();
     void autoSelect_data();
     void autoSelect();
+    void destroyWithFocus_data();
+    void destroyWithFocus();
     void entryTakesAnyLength();
     void inputMethodComposition();
     void zeroCharacterEndsText_data();
@@ -452,16 +449,37 @@ void TestForm1::keys() {
     }
 }
 
+// The error box comes up while the mouse holds OK down; the box takes the mouse, so OK must not
+// stay pressed behind it, nor press again when the button is let go.
+void TestForm1::boxReleasesHeldButton() {
+    TForm1 form;
+    BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    form.Edit1->setText(QStringLiteral("abc"));
+    QTest::mousePress(form.BitBtn2, Qt::LeftButton);
+    QVERIFY(form.BitBtn2->isDown());
+
+    Key(form, Qt::Key_Return);
+    QCOMPARE(boxes.Texts().size(), 1);
+    QVERIFY(!form.BitBtn2->isDown());
+
+    QTest::mouseRelease(form.BitBtn2, Qt::LeftButton);
+    QCOMPARE(boxes.Texts().size(), 1);
+    QVERIFY(!form.BitBtn2->isDown());
+}
+
 void TestForm1::autoSelect_data() {
-    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<FocusBy>("by");
     QTest::addColumn<QString>("selected");
 
-    QTest::newRow("Tab selects the whole text") << true << "123";
-    QTest::newRow("a click selects nothing") << false << "";
+    QTest::newRow("Tab selects the whole text") << FocusBy::Tab << "123";
+    QTest::newRow("a click selects nothing") << FocusBy::Click << "";
+    QTest::newRow("closing the context menu leaves the selection")
+        << FocusBy::ContextMenuClosing << "";
 }
 
 void TestForm1::autoSelect() {
-    QFETCH(bool, byKeyboard);
+    QFETCH(FocusBy, by);
     QFETCH(QString, selected);
 
     TForm1 form;
@@ -469,14 +487,46 @@ void TestForm1::autoSelect() {
     QVERIFY(ShowActive(form));
     form.Edit2->setText(QStringLiteral("123"));
 
-    if (byKeyboard) {
+    if (by == FocusBy::Tab) {
         Key(form, Qt::Key_Tab);
     } else {
         QTest::mouseClick(form.Edit2, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
     }
+    if (by == FocusBy::ContextMenuClosing) {
+        // The focus comes back to the entry when its menu closes.
+        const std::unique_ptr<QMenu> menu(form.Edit2->createStandardContextMenu());
+        menu->popup(form.Edit2->mapToGlobal(QPoint(10, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        menu->close();
+    }
 
     QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Edit2"));
     QCOMPARE(form.Edit2->selectedText(), selected);
+}
+
+void TestForm1::destroyWithFocus_data() {
+    QTest::addColumn<ControlId>("focus");
+
+    QTest::newRow("Edit1 has the focus") << ControlId::Edit1;
+    QTest::newRow("Edit2 has the focus") << ControlId::Edit2;
+    QTest::newRow("BitBtn1 has the focus") << ControlId::BitBtn1;
+    QTest::newRow("BitBtn3 has the focus") << ControlId::BitBtn3;
+}
+
+// Destroying the window hands the focus on from control to control as each goes; none of that may
+// reach the window's own tracking of the default button.
+void TestForm1::destroyWithFocus() {
+    QFETCH(ControlId, focus);
+
+    auto form = std::make_unique<TForm1>();
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(*form));
+    form->Control(focus)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(Name(QApplication::focusWidget()), Name(form->Control(focus)));
+
+    form.reset();
+
+    QCOMPARE(QApplication::focusWidget(), nullptr);
 }
 
 void TestForm1::entryTakesAnyLength() {
