@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/install-deps where it cannot install: each case must end with exit code 1 and, after
-# whatever apt-get said, one line that names the missing packages and the command to run as root. dpkg-query, id, sudo and
-# apt-get are stand-ins on PATH, so nothing is installed and the system's package state does not
-# matter.
+# whatever apt-get said, one line that names the missing packages and the command to run as root.
+# The script runs with an empty environment and a PATH that holds only the stand-ins below, so it
+# can reach no real package or locale tool: nothing on this machine is installed or changed, and
+# the system's package state does not matter.
 set -euo pipefail
 script=$1
 stubs=$(mktemp -d)
@@ -16,6 +17,10 @@ for tool in grep env tail; do
     ln -s "$(command -v "$tool")" "$stubs/$tool"
 done
 stub dpkg-query 'exit 1'
+# Tools that change the system, as stand-ins that only fail: none of the cases may get that far.
+for tool in dpkg locale-gen sed tee; do
+    stub "$tool" 'echo "$0 must not be reached" >&2; exit 1'
+done
 
 failures=0
 check() {
@@ -26,7 +31,7 @@ check() {
     set -e
     local last
     last=$(printf '%s\n' "$output" | tail -n 1)
-    if [ "$status" -ne 1 ] || [ "$(grep -c '^kippu needs' <<<"$output")" -ne 1 ] ||
+    if [ "$status" -ne 1 ] || grep -q 'must not be reached' <<<"$output" || [ "$(grep -c '^kippu needs' <<<"$output")" -ne 1 ] ||
         ! grep -q "^kippu needs these packages: .*g++.*; $reason, so run as root: apt-get install " <<<"$last"; then
         echo "FAIL $name: exit $status, output:"
         echo "$output"
