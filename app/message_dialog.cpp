@@ -60,6 +60,8 @@ public:
         setPlainText(Display(quoted, cutWidth));
     }
 
+    const QString& Message() const { return message_; }
+
 protected:
     QMimeData* createMimeDataFromSelection() const override {
         const QTextCursor cursor = textCursor();
@@ -152,7 +154,7 @@ private:
 MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      message_(text), ok_(new QPushButton(QStringLiteral("OK"), this)) {
+      ok_(new QPushButton(QStringLiteral("OK"), this)) {
     setWindowTitle(ApplicationTitle());
     setWindowModality(Qt::ApplicationModal);
 
@@ -233,6 +235,10 @@ void MessageDialog::keyPressEvent(QKeyEvent* event) {
     } else {
         QDialog::keyPressEvent(event);
     }
+}
+
+const QString& MessageDialog::Message() const {
+    return text_->Message();
 }
 
 QTextEdit* MessageDialog::TextArea() const {

@@ -32,7 +32,7 @@ public:
     static int Show(Kind kind, const QString& text, Span quoted = {});
 
     // The text exactly as given: what copying the whole area and a screen reader get.
-    const QString& Message() const { return message_; }
+    const QString& Message() const;
     QTextEdit* TextArea() const;
     QPushButton* OkButton() const { return ok_; }
 
@@ -40,7 +40,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString message_;
     MessageText* text_;
     QPushButton* ok_;
 };
