@@ -12,7 +12,8 @@ class Exception;
 std::string WithFinalPeriod(std::string_view message);
 
 // The modal error box: caption ApplicationTitle, stop icon, the message with its final period as
-// plain text, its quoted part isolated from the rest, one OK button. Returns once it is dismissed.
+// plain text, its quoted part isolated from the rest where it holds right-to-left text, one OK
+// button. Returns once it is dismissed.
 void ShowErrorBox(const Exception& e);
 
 // The modal notice box: caption ApplicationTitle, no icon, the text as plain text, one OK button

@@ -35,6 +35,36 @@ constexpr int MaxTextWidth = 640;
 constexpr QChar FirstStrongIsolate(0x2068);
 constexpr QChar PopDirectionalIsolate(0x2069);
 
+// True when `text` holds a character that can move the text around it: a strong right-to-left
+// letter, or an explicit embedding, override or isolate. Anything else keeps its place in a
+// left-to-right sentence without being isolated.
+bool CanReorder(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 QScreen* ScreenOf(const QWidget* owner) {
     QScreen* screen = owner != nullptr ? owner->screen() : nullptr;
     return screen != nullptr ? screen : QGuiApplication::primaryScreen();
@@ -78,11 +108,14 @@ private:
         qsizetype message;
     };
 
-    // The message with isolation marks around the quoted part, and its lines cut where they reach
-    // `cutWidth`. Marks and cuts take a document position but no message character; CR LF takes
-    // two message characters but one block break.
+    // The message with isolation marks around the quoted part where it needs them, and its lines
+    // cut where they reach `cutWidth`. Marks and cuts take a document position but no message
+    // character; CR LF takes two message characters but one block break. Without marks and cuts
+    // the document holds exactly the message, as assistive technology reads it.
     QString Display(MessageDialog::Span quoted, qreal cutWidth) {
-        const qsizetype quotedEnd = quoted.length > 0 ? quoted.start + quoted.length : -1;
+        const bool isolated =
+            quoted.length > 0 && CanReorder(QStringView(message_).mid(quoted.start, quoted.length));
+        const qsizetype quotedEnd = isolated ? quoted.start + quoted.length : -1;
         const QFontMetricsF metrics(document()->defaultFont());
         // Advances by UTF-16 unit, measured once each; negative until measured.
         std::vector<qreal> advances(cutWidth > 0 ? 0x10000 : 0, -1);

@@ -17,8 +17,9 @@ class MessageDialog : public QDialog {
 public:
     enum class Kind { Error, Notice };
 
-    // Characters of the text that come from outside, such as a mistyped count: shown isolated
-    // from the text around them, so that their writing direction cannot turn it around.
+    // Characters of the text that come from outside, such as a mistyped count. Where they hold
+    // right-to-left letters or explicit direction marks, they are shown isolated from the text
+    // around them, so that their writing direction cannot turn it around.
     struct Span {
         qsizetype start;
         qsizetype length;

@@ -5,6 +5,7 @@
 #include "fare/convert_count.h"
 #include "fare/exception.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
@@ -110,6 +111,8 @@ private slots:
     void literalText();
     void quotedTextIsolated_data();
     void quotedTextIsolated();
+    void readsAsMessage_data();
+    void readsAsMessage();
     void textAreaTakesNoFocus();
 };
 
@@ -395,10 +398,11 @@ void BoxesTest::quotedTextIsolated_data() {
     QTest::newRow("Hebrew letters") << QStringLiteral("\u05D0\u05D1\u05D2");
     QTest::newRow("override on the last of two lines") << QStringLiteral("1\n\u202E"
                                                                          "abc");
+    QTest::newRow("Arabic digits around a blank, not isolated") << QStringLiteral("\u0661 \u0662");
 }
 
-// The sentence around the count reads left to right whatever the count holds; what the box
-// copies and names is still the plain message.
+// The sentence around the count reads left to right whatever the count holds, isolated or not;
+// what the box copies and names is still the plain message.
 void BoxesTest::quotedTextIsolated() {
     QFETCH(QString, count);
 
@@ -431,6 +435,67 @@ void BoxesTest::quotedTextIsolated() {
                  qPrintable(QStringLiteral("character %1").arg(i)));
     }
     QCOMPARE(openingQuoteX, 0);
+}
+
+void BoxesTest::readsAsMessage_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("isolated");
+    QTest::addColumn<bool>("cut"); // long enough to be cut into blocks of a screen line each
+
+    QTest::newRow("digits") << QStringLiteral("12x") << false << false;
+    QTest::newRow("Japanese") << QStringLiteral("１２三") << false << false;
+    QTest::newRow("a blank") << QStringLiteral(" ") << false << false;
+    QTest::newRow("blanks, ideographic and tab") << QStringLiteral("\u3000 \t") << false << false;
+    QTest::newRow("two lines") << QStringLiteral("1\n2") << false << false;
+    QTest::newRow("Arabic digits") << QStringLiteral("\u0661\u0662") << false << false;
+    QTest::newRow("Hebrew letters") << QStringLiteral("\u05D0\u05D1\u05D2") << true << false;
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202E"
+                                                              "abc")
+                                            << true << false;
+    QTest::newRow("left-to-right isolate") << QStringLiteral("\u2066"
+                                                             "1")
+                                           << true << false;
+    QTest::newRow("digits cut across blocks") << QString(120'000, u'9') << false << true;
+    QTest::newRow("Hebrew cut across blocks") << QString(120'000, QChar(0x05D0)) << true << true;
+}
+
+// What assistive technology reads of the text area, its text and its name, is the message itself;
+// isolation marks are added only around a count that could turn the sentence around.
+void BoxesTest::readsAsMessage() {
+    QFETCH(QString, count);
+    QFETCH(bool, isolated);
+    QFETCH(bool, cut);
+
+    QString name;
+    QString text;
+    QString plain;
+    const BoxWatcher watcher([&](MessageDialog* box) {
+        QAccessibleInterface* area = QAccessible::queryAccessibleInterface(box->TextArea());
+        name = area->text(QAccessible::Name);
+        QAccessibleTextInterface* textInterface = area->textInterface();
+        text = textInterface->text(0, textInterface->characterCount());
+        plain = box->TextArea()->toPlainText();
+        box->OkButton()->click();
+    });
+    ShowCountError(count);
+
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    const QString message = CountMessage(count);
+    QCOMPARE(name, message);
+    QCOMPARE(text.contains(QChar(0x2068)), isolated);
+    QCOMPARE(text.contains(QChar(0x2069)), isolated);
+    QString read = text;
+    read.remove(QChar(0x2068)).remove(QChar(0x2069));
+    if (cut) {
+        read.remove(u'\n');
+    }
+    QCOMPARE(read, message);
+    if (!cut) {
+        const QString marked =
+            QStringLiteral("'\u2068%1\u2069").arg(count) + message.mid(count.size() + 1);
+        QCOMPARE(text, isolated ? marked : message);
+        QCOMPARE(plain, text);
+    }
 }
 
 // The text can be selected with the mouse and scrolled with the wheel, but the keyboard focus
