@@ -190,6 +190,9 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
       ok_(new QPushButton(QStringLiteral("OK"), this)) {
     setWindowTitle(ApplicationTitle());
     setWindowModality(Qt::ApplicationModal);
+    // Screen readers present a dialog that opens by its title, role and description, and braille
+    // the same: the description is the message, so that opening the box reads it out.
+    setAccessibleDescription(text);
 
     auto* row = new QHBoxLayout;
     if (kind == Kind::Error) {

@@ -10,7 +10,8 @@ class QTextEdit;
 // The dialog behind both boxes: caption ApplicationTitle, an optional stop-sign icon, the text
 // as plain text in a read-only area sized to the laid-out text up to half the screen, scrolling
 // beyond it, and one OK button that is default and cancel and the only keyboard focus. The close
-// box and Esc reject it.
+// box and Esc reject it. Its accessible description is the text, which screen readers present
+// when it opens.
 class MessageDialog : public QDialog {
     Q_OBJECT
 

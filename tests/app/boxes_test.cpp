@@ -176,6 +176,8 @@ void BoxesTest::boxShows() {
     const BoxSnapshot& box = watcher.Boxes().front();
     QCOMPARE(box.title, ApplicationTitle());
     QCOMPARE(box.text, shown);
+    QCOMPARE(box.role, QAccessible::Dialog);
+    QCOMPARE(box.description, shown);
     QCOMPARE(box.hasIcon, kind == MessageDialog::Kind::Error);
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     QVERIFY(box.okIsDefault);

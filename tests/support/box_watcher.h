@@ -2,6 +2,7 @@
 
 #include "app/message_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +22,9 @@ struct BoxSnapshot {
     QString title;
     QString text;     // the message, as copying it gives it
     QString document; // what the text area holds, marks and line breaks as laid out
+    // The box as assistive technology presents it when it opens: a dialog, with its description.
+    QAccessible::Role role = QAccessible::NoRole;
+    QString description;
     bool hasIcon = false;
     QStringList buttons;
     bool okIsDefault = false;
@@ -84,6 +88,9 @@ private:
         seen.title = box->windowTitle();
         seen.text = box->Message();
         seen.document = box->TextArea()->document()->toRawText();
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        seen.role = accessible->role();
+        seen.description = accessible->text(QAccessible::Description);
         seen.hasIcon = box->findChild<QLabel*>(QStringLiteral("icon")) != nullptr;
         for (const QPushButton* button : box->findChildren<QPushButton*>()) {
             seen.buttons << button->text();
