@@ -1,11 +1,19 @@
 #include "ui/controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QShortcutEvent>
+#include <QStyle>
+#include <QTextLayout>
 #include <QValidator>
 #include <qdrawutil.h>
 
@@ -34,6 +42,21 @@ public:
     }
 };
 
+// Screen readers present a notification's contents each time it is shown, wherever the focus is.
+QAccessibleInterface* LiveRegionInterface(const QString&, QObject* object) {
+    auto* panel = dynamic_cast<TPanel*>(object);
+    if (panel == nullptr || !panel->IsLiveRegion()) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(panel, QAccessible::Notification);
+}
+
+// An action of the context menu, with its shortcut in the column that Qt's own menus show.
+QAction* AddAction(QMenu& menu, const char* text, QKeySequence::StandardKey key) {
+    return menu.addAction(QCoreApplication::translate("QWidgetTextControl", text) + u'\t' +
+                          QKeySequence(key).toString(QKeySequence::NativeText));
+}
+
 } // namespace
 
 TPanel::TPanel(QWidget* parent) : QLabel(parent) {
@@ -58,6 +81,34 @@ QFont TPanel::CaptionFont() const {
     return FittingFont(font(), text(), CaptionRect().width());
 }
 
+void TPanel::LayOutCaption(QTextLayout& layout) const {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(layoutDirection());
+    layout.setText(text());
+    layout.setFont(CaptionFont());
+    layout.setTextOption(option);
+    const QRect room = CaptionRect();
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(room.width());
+    }
+    layout.endLayout();
+    if (!line.isValid()) {
+        return;
+    }
+    const qreal width = line.naturalTextWidth();
+    qreal x = room.left();
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (horizontal & Qt::AlignRight) {
+        x = room.left() + room.width() - width;
+    } else if (horizontal & Qt::AlignHCenter) {
+        x = room.left() + (room.width() - width) / 2;
+    }
+    layout.setPosition(QPointF(x, room.top() + (room.height() - line.height()) / 2));
+}
+
 void TPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QRect bevel = rect();
@@ -70,11 +121,172 @@ void TPanel::paintEvent(QPaintEvent*) {
     if (text().isEmpty()) {
         return;
     }
-    painter.setFont(CaptionFont());
+    QTextLayout layout;
+    LayOutCaption(layout);
+    QList<QTextLayout::FormatRange> selection;
+    if (HasSelection()) {
+        QTextLayout::FormatRange range;
+        range.start = static_cast<int>(qMin(anchor_, cursor_));
+        range.length = static_cast<int>(qAbs(cursor_ - anchor_));
+        range.format.setBackground(palette().brush(QPalette::Highlight));
+        range.format.setForeground(palette().brush(QPalette::HighlightedText));
+        selection << range;
+    }
     painter.setPen(palette().color(QPalette::ButtonText));
-    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    painter.drawText(CaptionRect(), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine),
-                     text());
+    layout.draw(&painter, QPointF(), selection);
+}
+
+void TPanel::SetSelectable(bool selectable) {
+    selectable_ = selectable;
+    // Click focus only: Tab passes the panel by.
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    if (selectable) {
+        setCursor(Qt::IBeamCursor);
+    } else {
+        unsetCursor();
+    }
+    Select(0, 0);
+}
+
+bool TPanel::HasSelection() const {
+    return anchor_ != cursor_ && selectedCaption_ == text();
+}
+
+QString TPanel::SelectedText() const {
+    if (!HasSelection()) {
+        return {};
+    }
+    return text().mid(qMin(anchor_, cursor_), qAbs(cursor_ - anchor_));
+}
+
+void TPanel::Select(qsizetype anchor, qsizetype cursor) {
+    const qsizetype end = text().size();
+    anchor_ = qBound(0, anchor, end);
+    cursor_ = qBound(0, cursor, end);
+    selectedCaption_ = text();
+    update();
+}
+
+void TPanel::SelectAll() {
+    Select(0, text().size());
+}
+
+qsizetype TPanel::PositionAt(qreal x) const {
+    QTextLayout layout;
+    LayOutCaption(layout);
+    if (layout.lineCount() == 0) {
+        return 0;
+    }
+    return layout.lineAt(0).xToCursor(x - layout.position().x());
+}
+
+void TPanel::Copy() const {
+    if (HasSelection()) {
+        QGuiApplication::clipboard()->setText(SelectedText());
+    }
+}
+
+QMenu* TPanel::CreateContextMenu() {
+    auto* menu = new QMenu(this);
+    QAction* copy = AddAction(*menu, "&Copy", QKeySequence::Copy);
+    copy->setEnabled(HasSelection());
+    connect(copy, &QAction::triggered, this, [this] { Copy(); });
+    menu->addSeparator();
+    QAction* all = AddAction(*menu, "Select All", QKeySequence::SelectAll);
+    all->setEnabled(!text().isEmpty());
+    connect(all, &QAction::triggered, this, [this] { SelectAll(); });
+    return menu;
+}
+
+void TPanel::mousePressEvent(QMouseEvent* event) {
+    if (!selectable_ || event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    const qsizetype at = PositionAt(event->position().x());
+    Select(at, at);
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (!selectable_ || !(event->buttons() & Qt::LeftButton)) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    Select(anchor_, PositionAt(event->position().x()));
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (!selectable_ || event->button() != Qt::LeftButton) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
+    ShareSelection();
+}
+
+// An amount is one word: a double click takes all of it, separators and sign included.
+void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!selectable_ || event->button() != Qt::LeftButton) {
+        QLabel::mouseDoubleClickEvent(event);
+        return;
+    }
+    SelectAll();
+    ShareSelection();
+}
+
+// What the mouse selects is also the desktop's selection, for a middle click elsewhere.
+void TPanel::ShareSelection() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection()) {
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+    }
+}
+
+void TPanel::contextMenuEvent(QContextMenuEvent* event) {
+    if (!selectable_) {
+        QLabel::contextMenuEvent(event);
+        return;
+    }
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TPanel::keyPressEvent(QKeyEvent* event) {
+    if (selectable_ && event->matches(QKeySequence::Copy)) {
+        Copy();
+    } else if (selectable_ && event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else {
+        QLabel::keyPressEvent(event);
+    }
+}
+
+// The selection goes with the focus, as in an entry; the context menu and another window taking
+// the focus for a while leave it.
+void TPanel::focusOutEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        Select(0, 0);
+    }
+    QLabel::focusOutEvent(event);
+}
+
+void TPanel::MakeLiveRegion() {
+    static const bool installed = [] {
+        QAccessible::installFactory(LiveRegionInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    liveRegion_ = true;
+}
+
+// Shown again, the notification is presented again: Qt 6.4 has no other way to have a screen
+// reader speak a change away from the focus.
+void TPanel::Announce() {
+    if (liveRegion_ && isVisible()) {
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
 }
 
 QFont FittingFont(const QFont& font, const QString& text, int width) {

@@ -40,6 +40,11 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
         auto* panel = new TPanel(parent);
         panel->setAlignment(row.alignment | Qt::AlignVCenter);
         panel->SetSingleBorder(row.singleBorder);
+        // Before its text is set, which is when a screen reader's view of it is made.
+        if (row.use == PanelUse::LiveRegion) {
+            panel->MakeLiveRegion();
+        }
+        panel->SetSelectable(row.use == PanelUse::Selectable);
         panel->setText(QString::fromUtf8(row.text));
         return panel;
     }
@@ -133,12 +138,14 @@ std::array<QWidget*, ControlCount> TForm1::BuildControls(QWidget& form) {
         }
         controls[RowIndex(row.id)] = control;
     }
+    // Every control that can take the focus, a click-only one included, takes its place in the
+    // chain, so that Tab goes on from it to the next tab stop of the list.
     std::vector<ControlId> order;
     AppendInTabOrder(NoParent, order);
     QWidget* previous = nullptr;
     for (const ControlId id : order) {
         QWidget* control = controls[RowIndex(id)];
-        if (control->focusPolicy() & Qt::TabFocus) {
+        if (control->focusPolicy() != Qt::NoFocus) {
             if (previous != nullptr) {
                 QWidget::setTabOrder(previous, control);
             }
@@ -179,6 +186,7 @@ void TForm1::SetStudentCountText(std::string_view text) {
 
 void TForm1::SetTotalText(std::string_view text) {
     Panel5->setText(FromUtf8(text));
+    Panel4->Announce();
 }
 
 void TForm1::SetGeneralPriceText(std::string_view text) {

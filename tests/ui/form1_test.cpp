@@ -25,6 +25,12 @@ namespace {
 
 enum class Press { Enter, KeypadEnter, Click };
 
+// How the user selects the total before copying it.
+enum class SelectBy { DragOverLastDigits, DragOverAll, DoubleClick, MenuSelectAll, CtrlA };
+
+// How the user copies it.
+enum class CopyBy { CtrlC, Menu };
+
 // How the focus reaches an entry.
 enum class FocusBy { Tab, Click, ContextMenuClosing };
 
@@ -52,6 +58,25 @@ void DoubleClick(QWidget* widget) {
 
 QString Name(const QWidget* widget) {
     return widget != nullptr ? widget->objectName() : QStringLiteral("(none)");
+}
+
+// The x at which the caption's last `count` characters begin, measured apart from the panel's own
+// layout: the caption is drawn right-aligned in its room, in the caption font.
+int XBeforeLast(const TPanel& panel, int count) {
+    const QFontMetricsF metrics(panel.CaptionFont());
+    const QRect room = panel.CaptionRect();
+    return qRound(room.left() + room.width() -
+                  metrics.horizontalAdvance(panel.text().right(count)));
+}
+
+// The action of a menu whose text, without its shortcut column, is `text`.
+QAction* MenuAction(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == text) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 // A row of the stored form with what the table checks look at replaced.
@@ -123,6 +148,13 @@ private slots:
     void longTotalShrinks();
     void accessibility_data();
     void accessibility();
+    void totalGroupAnnounces();
+    void copyTotal_data();
+    void copyTotal();
+    void totalContextMenu();
+    void selectionShows();
+    void keysAfterClickOnTotal_data();
+    void keysAfterClickOnTotal();
 };
 
 void TestForm1::initTestCase() {
@@ -784,6 +816,239 @@ void TestForm1::accessibility() {
     if (control == ControlId::Edit1 || control == ControlId::Edit2) {
         QCOMPARE(accessible->text(QAccessible::Value), value);
     }
+}
+
+// The total's group is a live region for screen readers: a notification holding the caption, the
+// total and its unit in reading order, so that announcing it reads "合計料金 8,800 円". The total
+// itself is still read as a label.
+void TestForm1::totalGroupAnnounces() {
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    form.SetTotalText("8,800");
+
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(form.Panel4);
+    QCOMPARE(group->role(), QAccessible::Notification);
+    QStringList read;
+    for (int i = 0; i < group->childCount(); ++i) {
+        read << group->child(i)->text(QAccessible::Name);
+    }
+    QCOMPARE(read, QStringList({QStringLiteral("合計料金"), QStringLiteral("8,800"),
+                                QStringLiteral("円")}));
+    QAccessibleInterface* total = QAccessible::queryAccessibleInterface(form.Panel5);
+    QCOMPARE(total->role(), QAccessible::StaticText);
+    QVERIFY(!(form.Panel5->focusPolicy() & Qt::TabFocus));
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.Panel1)->role(), QAccessible::StaticText);
+}
+
+void TestForm1::copyTotal_data() {
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<SelectBy>("select");
+    QTest::addColumn<CopyBy>("copy");
+    QTest::addColumn<QString>("copied");
+
+    const QString large = QStringLiteral("-7,730,941,132,800");
+    QTest::newRow("drag over the last digits, Ctrl+C")
+        << "8,800" << SelectBy::DragOverLastDigits << CopyBy::CtrlC << "800";
+    QTest::newRow("drag over all of it, Ctrl+C")
+        << "8,800" << SelectBy::DragOverAll << CopyBy::CtrlC << "8,800";
+    QTest::newRow("double click, Ctrl+C")
+        << "8,800" << SelectBy::DoubleClick << CopyBy::CtrlC << "8,800";
+    QTest::newRow("double click on a shrunk negative total, menu's copy")
+        << large << SelectBy::DoubleClick << CopyBy::Menu << large;
+    QTest::newRow("drag over the last digits of a shrunk total, menu's copy")
+        << large << SelectBy::DragOverLastDigits << CopyBy::Menu << "800";
+    QTest::newRow("menu's select all, Ctrl+C")
+        << large << SelectBy::MenuSelectAll << CopyBy::CtrlC << large;
+    QTest::newRow("Ctrl+A after a click, Ctrl+C") << "0" << SelectBy::CtrlA << CopyBy::CtrlC << "0";
+}
+
+// The total can be selected with the mouse and copied exactly as shown, digits, separators and
+// sign.
+void TestForm1::copyTotal() {
+    QFETCH(QString, total);
+    QFETCH(SelectBy, select);
+    QFETCH(CopyBy, copy);
+    QFETCH(QString, copied);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    form.SetTotalText(total.toStdString());
+    TPanel* panel = form.Panel5;
+    const QRect room = panel->CaptionRect();
+    const int y = room.center().y();
+    const QPoint end(room.right(), y);
+    QApplication::clipboard()->clear();
+
+    switch (select) {
+    case SelectBy::DragOverLastDigits:
+        QTest::mousePress(panel, Qt::LeftButton, {}, end);
+        QTest::mouseMove(panel, QPoint(XBeforeLast(*panel, 3), y));
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(XBeforeLast(*panel, 3), y));
+        break;
+    case SelectBy::DragOverAll:
+        QTest::mousePress(panel, Qt::LeftButton, {}, end);
+        QTest::mouseMove(panel, QPoint(room.left(), y));
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(room.left(), y));
+        break;
+    case SelectBy::DoubleClick:
+        QTest::mouseDClick(panel, Qt::LeftButton, {}, room.center());
+        break;
+    case SelectBy::MenuSelectAll: {
+        // The right button's press gives the focus, as any click on the panel does.
+        QTest::mouseClick(panel, Qt::RightButton, {}, room.center());
+        const std::unique_ptr<QMenu> menu(panel->CreateContextMenu());
+        MenuAction(*menu, QStringLiteral("すべてを選択"))->trigger();
+        break;
+    }
+    case SelectBy::CtrlA:
+        QTest::mouseClick(panel, Qt::LeftButton, {}, room.center());
+        Key(form, Qt::Key_A, Qt::ControlModifier);
+        break;
+    }
+    QCOMPARE(panel->SelectedText(), copied);
+    QCOMPARE(QApplication::clipboard()->text(), QString());
+
+    if (copy == CopyBy::CtrlC) {
+        QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Panel5"));
+        Key(form, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        const std::unique_ptr<QMenu> menu(panel->CreateContextMenu());
+        MenuAction(*menu, QStringLiteral("コピー(&C)"))->trigger();
+    }
+
+    QCOMPARE(QApplication::clipboard()->text(), copied);
+    QCOMPARE(panel->text(), total);
+    QVERIFY(form.isVisible());
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+// A right click opens Qt's menu in Japanese; コピー needs a selection, and the selection stays
+// while the menu is up. A new total leaves nothing selected.
+void TestForm1::totalContextMenu() {
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    form.SetTotalText("8,800");
+    TPanel* panel = form.Panel5;
+
+    const std::unique_ptr<QMenu> unselected(panel->CreateContextMenu());
+    QCOMPARE(MenuTexts(panel->CreateContextMenu()),
+             QStringList({QStringLiteral("コピー(&C)"), QStringLiteral("すべてを選択")}));
+    QVERIFY(!MenuAction(*unselected, QStringLiteral("コピー(&C)"))->isEnabled());
+    QVERIFY(MenuAction(*unselected, QStringLiteral("すべてを選択"))->isEnabled());
+
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->CaptionRect().center());
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, panel->CaptionRect().center(),
+                                 panel->mapToGlobal(panel->CaptionRect().center()));
+    QApplication::sendEvent(panel, &rightClick);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(popup != nullptr);
+    QVERIFY(MenuAction(*popup, QStringLiteral("コピー(&C)"))->isEnabled());
+    popup->close();
+    QCOMPARE(panel->SelectedText(), QStringLiteral("8,800"));
+
+    form.SetTotalText("4,000");
+    QCOMPARE(panel->SelectedText(), QString());
+}
+
+// The panel paints itself, so it paints the selection: the highlight shows under the selected
+// characters only.
+void TestForm1::selectionShows() {
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    form.SetTotalText("8,800");
+    TPanel* panel = form.Panel5;
+    const QColor highlight = panel->palette().color(QPalette::Highlight);
+    const auto highlighted = [panel, &highlight](int fromX, int toX) {
+        const QImage drawn = panel->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = fromX; x < toX; ++x) {
+                count += drawn.pixelColor(x, y) == highlight;
+            }
+        }
+        return count;
+    };
+    const QRect room = panel->CaptionRect();
+    const int before = XBeforeLast(*panel, 3);
+    QCOMPARE(highlighted(0, panel->width()), 0);
+
+    const int y = room.center().y();
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(room.right(), y));
+    QTest::mouseMove(panel, QPoint(before, y));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(before, y));
+
+    QVERIFY(highlighted(before + 1, room.right()) > 0);
+    QCOMPARE(highlighted(0, before - 1), 0);
+}
+
+void TestForm1::keysAfterClickOnTotal_data() {
+    QTest::addColumn<bool>("select"); // a double click that selects it all, or a plain click
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<ControlId>("focusAfter");
+    QTest::addColumn<QString>("total"); // "0" before the keys; Edit1 holds "2"
+    QTest::addColumn<QString>("selected");
+
+    using enum ControlId;
+    QTest::newRow("a click, then Tab: on to Clear")
+        << false << QKeySequence(Qt::Key_Tab) << BitBtn1 << "0"
+        << "";
+    QTest::newRow("a selection, then Tab: on to Clear, nothing selected")
+        << true << QKeySequence(Qt::Key_Tab) << BitBtn1 << "0"
+        << "";
+    QTest::newRow("a selection, then Shift+Tab: back to the student entry")
+        << true << QKeySequence(Qt::ShiftModifier | Qt::Key_Tab) << Edit2 << "0"
+        << "";
+    QTest::newRow("a click, then Tab twice: on to OK")
+        << false << QKeySequence(Qt::Key_Tab, Qt::Key_Tab) << BitBtn2 << "0"
+        << "";
+    QTest::newRow("a click, then Enter: OK calculates")
+        << false << QKeySequence(Qt::Key_Return) << Panel5 << "4,000"
+        << "";
+    QTest::newRow("a selection, then keypad Enter: OK calculates")
+        << true << QKeySequence(Qt::KeypadModifier | Qt::Key_Enter) << Panel5 << "4,000"
+        << "";
+    QTest::newRow("a selection, then Esc: nothing")
+        << true << QKeySequence(Qt::Key_Escape) << Panel5 << "0"
+        << "0";
+    QTest::newRow("a selection, then c: no key of the window, no text")
+        << true << QKeySequence(Qt::Key_C) << Panel5 << "0"
+        << "0";
+}
+
+// A click or a selection on the total leaves the keyboard where the user expects it: Tab goes on
+// from the total's place, between the entries and the buttons, and Enter presses OK.
+void TestForm1::keysAfterClickOnTotal() {
+    QFETCH(bool, select);
+    QFETCH(QKeySequence, keys);
+    QFETCH(ControlId, focusAfter);
+    QFETCH(QString, total);
+    QFETCH(QString, selected);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    form.Edit1->setText(QStringLiteral("2"));
+    const QPoint centre = form.Panel5->CaptionRect().center();
+    if (select) {
+        QTest::mouseDClick(form.Panel5, Qt::LeftButton, {}, centre);
+    } else {
+        QTest::mouseClick(form.Panel5, Qt::LeftButton, {}, centre);
+    }
+    QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Panel5"));
+    QVERIFY(form.BitBtn2->isDefault());
+
+    QTest::keySequence(form.windowHandle(), keys);
+
+    QVERIFY(form.isVisible());
+    QCOMPARE(Name(QApplication::focusWidget()), Name(form.Control(focusAfter)));
+    QCOMPARE(form.Panel5->text(), total);
+    QCOMPARE(form.Panel5->SelectedText(), selected);
+    QCOMPARE(form.Edit1->text(), QStringLiteral("2"));
+    QVERIFY(boxes.Texts().isEmpty());
 }
 
 int main(int argc, char** argv) {
