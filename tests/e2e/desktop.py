@@ -7,6 +7,7 @@ the process's exit); every wait has a generous time limit and says what it waite
 import json
 import os
 import pwd
+import re
 import select
 import shutil
 import signal
@@ -350,6 +351,106 @@ class InputMethodDesktop(Desktop):
             self._remote("-o")
             return self._remote() == "2" and self._remote("-n") == "mozc"
         self.wait_for("mozc switched on in the focused entry", on)
+
+
+class ScreenReaderDesktop(Desktop):
+    """The X desktop with the Orca screen reader running, as a blind user's desktop has it. Orca
+    speaks to no synthesizer and drives no braille display: what it would speak and braille is read
+    from its debug log, which it keeps in the session's folder."""
+
+    NEEDS = ("orca",)
+
+    # Run by Orca at start from its settings folder: no speech server (it logs every utterance all
+    # the same), and the debug log written line by line, so that a line is there to read as soon
+    # as Orca has presented it.
+    _CUSTOMIZATIONS = ("import orca.debug\n"
+                       "import orca.settings\n"
+                       "orca.settings.speechServerFactory = None\n"
+                       "orca.settings.speechFactoryModules = []\n"
+                       "if orca.debug.debugFile:\n"
+                       "    orca.debug.debugFile.reconfigure(line_buffering=True)\n")
+
+    _SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?(?:voice=\S+ ?)?(?:\{.*\}|None)$")
+    _BRAILLE = re.compile(r"BRAILLE LINE:  '(.*)'$")
+
+    def __enter__(self):
+        super().__enter__()
+        try:
+            self._start_orca()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start_orca(self):
+        settings = os.path.join(self._dir, "orca")
+        os.mkdir(settings)
+        with open(os.path.join(settings, "orca-customizations.py"), "w", encoding="utf-8") as f:
+            f.write(self._CUSTOMIZATIONS)
+        self._log = os.path.join(self._dir, "orca.log")
+        self._read = 0
+        self._partial = b""
+        self._lines = []
+        # Japanese, as the user's desktop; the settings in memory, not in a settings daemon.
+        language = _japanese_locale()
+        env = dict(os.environ, GSETTINGS_BACKEND="memory", LANG=language, LC_ALL=language)
+        self._spawn(["orca", "--user-prefs", settings, "--debug-file", self._log], env=env,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Listening to the desktop by then: a program started later is followed from its start.
+        self.wait_for("Orca to start",
+                      lambda: any("ORCA: Startup complete" in line for line in self._new_lines()))
+        self.step()
+
+    def _new_lines(self):
+        """The log's lines written since the last look; kept, too, for the current step."""
+        try:
+            with open(self._log, "rb") as f:
+                f.seek(self._read)
+                chunk = f.read()
+        except FileNotFoundError:
+            return []
+        self._read += len(chunk)
+        *complete, self._partial = (self._partial + chunk).split(b"\n")
+        lines = [line.decode("utf-8", "replace") for line in complete]
+        self._lines.extend(lines)
+        return lines
+
+    def step(self):
+        """Starts a new step: what Orca presents from now on belongs to it."""
+        self._new_lines()
+        self._lines = []
+
+    def presented(self):
+        """What Orca has presented in this step: ("speech" or "braille", text) in order."""
+        self._new_lines()
+        found = []
+        for line in self._lines:
+            for kind, pattern in (("speech", self._SPEECH), ("braille", self._BRAILLE)):
+                match = pattern.search(line)
+                if match:
+                    found.append((kind, match.group(1)))
+        return found
+
+    def wait_presented(self, what, speech, braille):
+        """Waits until, in this step, each text of `speech` is in a line Orca spoke and each of
+        `braille` in a line it brailled; returns the step's lines."""
+        def probe():
+            lines = self.presented()
+            found = all(any(expected in text for kind, text in lines if kind == wanted)
+                        for wanted, texts in (("speech", speech), ("braille", braille))
+                        for expected in texts)
+            return lines if found else None
+        try:
+            return self.wait_for(what, probe)
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; Orca presented {self.presented()}") from None
+
+
+def _japanese_locale():
+    """ja_JP.UTF-8 where the machine has it (the test tools' set-up generates it), else C.UTF-8."""
+    names = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    japanese = any(name.lower() in ("ja_jp.utf8", "ja_jp.utf-8") for name in names)
+    return "ja_JP.UTF-8" if japanese else "C.UTF-8"
 
 
 class WaylandDesktop(Desktop):

@@ -4,8 +4,8 @@ virtual keyboard (Wayland), the window read back through the accessibility bus. 
 behaviour that only a real window shows.
 
 usage: run_e2e.py PROGRAM SCENARIO
-Exit code 0 passed, 1 failed, 77 skipped (the program is not built, or the Wayland compositor
-is not installed).
+Exit code 0 passed, 1 failed, 77 skipped (the program is not built, or the Wayland compositor,
+the input method or the screen reader is not installed).
 """
 import os
 import pwd
@@ -13,7 +13,8 @@ import shutil
 import subprocess
 import sys
 
-from desktop import Atspi, Desktop, InputMethodDesktop, TestFailure, WaylandDesktop, check
+from desktop import (Atspi, Desktop, InputMethodDesktop, ScreenReaderDesktop, TestFailure,
+                     WaylandDesktop, check)
 
 GENERAL, STUDENT = "一般 枚数", "学生 枚数"
 NOTICE = "枚数を入力してください"
@@ -261,9 +262,59 @@ def sigterm_in_notice(desktop, program):
     check(code == 0, f"exit code {code} after SIGTERM")
 
 
+def screen_reader(desktop, program):
+    """What Orca presents, in speech and in braille: the window and the focused entry with its
+    label at start; each control by its label or caption along the tab order; the total after
+    Enter, without the focus moving; each box's text when it opens, and the entry again when it
+    closes. Each step's lines are printed, as a record of what Orca said."""
+    def presents(what, act, speech, braille):
+        desktop.step()
+        result = act()
+        lines = desktop.wait_presented(what, speech, braille)
+        print(f"{what}:")
+        for kind, line in lines:
+            print(f"  {kind:7} {line}")
+        return result
+
+    def keys(*names):
+        return lambda: desktop.keys(*names)
+
+    def typed(text):
+        return lambda: desktop.type(text)
+
+    form, c = presents("start", lambda: fare_window(desktop, program), speech=["Form1", GENERAL],
+                       braille=["Form1", GENERAL])
+    desktop.wait_focus(form, GENERAL)
+    presents("2 typed", typed("2"), speech=[], braille=[GENERAL + " 2"])
+    for name in (STUDENT, "クリア", "OK", "閉じる(C)", GENERAL, STUDENT):
+        presents(f"Tab to {name}", keys("Tab"), speech=[name], braille=[name])
+    desktop.wait_focus(form, STUDENT)
+    presents("3 typed", typed("3"), speech=[], braille=[STUDENT + " 3"])
+    presents("Enter", keys("Return"), speech=["合計料金 8,800 円"], braille=["合計料金8,800円"])
+    desktop.wait_focus(form, STUDENT)
+
+    message = "'x' は整数ではありません."
+    presents("Ctrl+A, x typed", lambda: (desktop.keys("ctrl+a"), desktop.type("x")), speech=[],
+             braille=[STUDENT + " x"])
+    presents("Enter: the error box", keys("Return"), speech=[message], braille=[message])
+    presents("Enter on the error box", keys("Return"), speech=[STUDENT], braille=[STUDENT])
+    desktop.wait_focus(form, STUDENT)
+
+    presents("Backspace, Shift+Tab", keys("ctrl+a", "BackSpace", "shift+Tab"), speech=[GENERAL],
+             braille=[GENERAL])
+    desktop.wait_focus(form, GENERAL)
+    desktop.keys("BackSpace")  # the whole text, selected as Shift+Tab arrived
+    desktop.wait_text(c["edit1"], "", "the general count")
+    presents("Enter with both empty: the notice", keys("Return"), speech=[NOTICE],
+             braille=[NOTICE])
+    presents("Enter on the notice", keys("Return"), speech=[GENERAL, "合計料金 0 円"],
+             braille=[GENERAL, "合計料金0円"])
+    desktop.wait_focus(form, GENERAL)
+
+
 SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, invalid_count,
                                      empty_notice, close, alt_keys, sigterm_in_notice, wayland,
-                                     input_method)}
+                                     input_method, screen_reader)}
 
 
 def main():
@@ -271,7 +322,8 @@ def main():
     if not os.access(program, os.X_OK):
         print(f"{program} is not built yet")
         return 77
-    own_desktops = {"input_method": InputMethodDesktop, "wayland": WaylandDesktop}
+    own_desktops = {"input_method": InputMethodDesktop, "wayland": WaylandDesktop,
+                    "screen_reader": ScreenReaderDesktop}
     if scenario in own_desktops:
         missing = [tool for tool in own_desktops[scenario].NEEDS if not shutil.which(tool)]
         if missing:
@@ -286,6 +338,8 @@ def main():
                                    f"--regid={nobody.pw_gid}", "--clear-groups",
                                    sys.executable, *sys.argv]).returncode
         desktop = InputMethodDesktop()
+    if scenario == "screen_reader":
+        desktop = ScreenReaderDesktop()
     if scenario == "wayland":
         # Its runtime folder under the build folder, apart from every other session's.
         desktop = WaylandDesktop(root=os.path.join(os.path.dirname(program), "e2e-wayland"))
