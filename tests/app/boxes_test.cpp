@@ -319,10 +319,10 @@ void BoxesTest::layout_data() {
     QTest::newRow("U+2029, 12 lines")
         << Lines(12, QString(QChar::ParagraphSeparator)) << 12 << true;
     QTest::newRow("a long line wraps") << QString(300, u'9') << -1 << true;
-    QTest::newRow("LF, 30 lines: largest area, scrolls")
-        << Lines(30, QStringLiteral("\n")) << 30 << false;
-    QTest::newRow("CR, 30 lines: largest area, scrolls")
-        << Lines(30, QStringLiteral("\r")) << 30 << false;
+    QTest::newRow("LF, 60 lines: largest area, scrolls")
+        << Lines(60, QStringLiteral("\n")) << 60 << false;
+    QTest::newRow("CR, 60 lines: largest area, scrolls")
+        << Lines(60, QStringLiteral("\r")) << 60 << false;
 }
 
 // The area is as large as the laid-out text and grows to half the screen before it scrolls; while
