@@ -43,18 +43,14 @@ class Desktop:
     """Context manager: the X server, window manager and buses; torn down on exit. When an
     exception ends the session, each helper's last lines of output are printed first."""
 
-    def __init__(self, root=None):
-        """root: the folder for the session's runtime files; a private temporary one if None."""
+    def __init__(self):
         self._processes = []  # (name, process, its output's file)
         self._listener = None
-        self._root = root
         self.program = None
 
     def __enter__(self):
-        if self._root:
-            os.makedirs(self._root, exist_ok=True)
-        self._dir = tempfile.mkdtemp(prefix="kippu-e2e-", dir=self._root)
-        os.chmod(self._dir, 0o700)
+        # In the temporary folder, not the checkout: a helper run as another user must reach it.
+        self._dir = tempfile.mkdtemp(prefix="kippu-e2e-")
         try:
             self._start()
         except BaseException:
