@@ -12,6 +12,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -21,6 +22,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 TIMEOUT = 30.0
+HELPER_LINES = 20  # of each helper's own output, shown when a scenario fails
 
 # The events that can change what a test waits for; each one wakes the wait to look again.
 _EVENTS = ("window:create", "window:activate", "window:destroy", "object:state-changed:focused",
@@ -38,20 +40,25 @@ def check(condition, message):
 
 
 class Desktop:
-    """Context manager: the X server, window manager and buses; torn down on exit."""
+    """Context manager: the X server, window manager and buses; torn down on exit. When an
+    exception ends the session, each helper's last lines of output are printed first."""
 
-    def __init__(self, root=None):
-        """root: the folder for the session's runtime files; a private temporary one if None."""
-        self._processes = []
+    def __init__(self):
+        self._processes = []  # (name, process, its output's file)
         self._listener = None
-        self._root = root
         self.program = None
 
     def __enter__(self):
-        if self._root:
-            os.makedirs(self._root, exist_ok=True)
-        self._dir = tempfile.mkdtemp(prefix="kippu-e2e-", dir=self._root)
-        os.chmod(self._dir, 0o700)
+        # In the temporary folder, not the checkout: a helper run as another user must reach it.
+        self._dir = tempfile.mkdtemp(prefix="kippu-e2e-")
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    def _start(self):
         for name in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DISPLAY",
                      "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"):
             os.environ.pop(name, None)
@@ -64,16 +71,17 @@ class Desktop:
         self._listener = Atspi.EventListener.new(lambda event: None)
         for event in _EVENTS:
             self._listener.register(event)
-        return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, *exc):
+        if exc_type:
+            self._report_helpers()
         if self.program and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
         if self._listener:
             for event in _EVENTS:
                 self._listener.deregister(event)
-        for process in reversed(self._processes):
+        for _, process, _ in reversed(self._processes):
             process.terminate()
             try:
                 process.wait(timeout=10)
@@ -83,10 +91,29 @@ class Desktop:
         shutil.rmtree(self._dir, ignore_errors=True)
         return False
 
-    def _spawn(self, args, **kwargs):
-        process = subprocess.Popen(args, **kwargs)
-        self._processes.append(process)
+    def _spawn(self, name, args, **kwargs):
+        """Starts a helper; what it writes goes to a file of its own, unless kwargs take it."""
+        log = os.path.join(self._dir, f"{name}.log")
+        with open(log, "wb") as output:
+            kwargs.setdefault("stdout", output)
+            kwargs.setdefault("stderr", output)
+            process = subprocess.Popen(args, **kwargs)
+        self._processes.append((name, process, log))
         return process
+
+    def _report_helpers(self):
+        """Each helper's last lines, which say why a compositor or a server failed."""
+        for name, process, log in self._processes:
+            code = process.poll()
+            state = ("running" if code is None else f"ended with exit code {code}" if code >= 0
+                     else f"killed by {signal.Signals(-code).name}")
+            with open(log, "rb") as f:
+                f.seek(max(0, os.fstat(f.fileno()).st_size - 64 * 1024))
+                lines = _last_lines(f.read().decode(errors="replace"), HELPER_LINES)
+            print(f"--- {name} ({state}): " + ("its last lines" if lines else "no output"))
+            for line in lines:
+                print(f"    {line}")
+        sys.stdout.flush()
 
     @staticmethod
     def _read_line(fd, what):
@@ -107,8 +134,8 @@ class Desktop:
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        self._spawn("Xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(write_fd,))
         os.close(write_fd)
         try:
             return ":" + self._read_line(read_fd, "Xvfb")
@@ -116,8 +143,8 @@ class Desktop:
             os.close(read_fd)
 
     def _start_bus(self):
-        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        bus = self._spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
+                                          "--print-address"], stdout=subprocess.PIPE)
         return self._read_line(bus.stdout.fileno(), "the session bus")
 
     def _start_openbox(self):
@@ -125,8 +152,8 @@ class Desktop:
         os.mkfifo(fifo)
         fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
         try:
-            self._spawn(["openbox", "--sm-disable", "--startup", f"sh -c 'echo > {fifo}'"],
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self._spawn("openbox", ["openbox", "--sm-disable", "--startup",
+                                    f"sh -c 'echo > {fifo}'"])
             self._read_line(fd, "openbox")
         finally:
             os.close(fd)
@@ -316,8 +343,8 @@ class InputMethodDesktop(Desktop):
         os.makedirs(config)
         with open(os.path.join(config, "profile"), "w", encoding="utf-8") as f:
             f.write(self._PROFILE)
-        self._spawn(["fcitx5", "--replace"], env=dict(os.environ, XDG_CONFIG_HOME=os.path.dirname(config)),
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._spawn("fcitx5", ["fcitx5", "--replace"],
+                    env=dict(os.environ, XDG_CONFIG_HOME=os.path.dirname(config)))
         self.wait_for("fcitx5 on the session bus", lambda: self._remote() in ("0", "1", "2"))
 
     def __exit__(self, *exc):
@@ -373,29 +400,24 @@ class ScreenReaderDesktop(Desktop):
     _SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?(?:voice=\S+ ?)?(?:\{.*\}|None)$")
     _BRAILLE = re.compile(r"BRAILLE LINE:  '(.*)'$")
 
-    def __enter__(self):
-        super().__enter__()
-        try:
-            self._start_orca()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
+    def _start(self):
+        super()._start()
+        self._start_orca()
 
     def _start_orca(self):
         settings = os.path.join(self._dir, "orca")
         os.mkdir(settings)
         with open(os.path.join(settings, "orca-customizations.py"), "w", encoding="utf-8") as f:
             f.write(self._CUSTOMIZATIONS)
-        self._log = os.path.join(self._dir, "orca.log")
+        self._log = os.path.join(self._dir, "orca-debug.log")
         self._read = 0
         self._partial = b""
         self._lines = []
         # Japanese, as the user's desktop; the settings in memory, not in a settings daemon.
         language = _japanese_locale()
         env = dict(os.environ, GSETTINGS_BACKEND="memory", LANG=language, LC_ALL=language)
-        self._spawn(["orca", "--user-prefs", settings, "--debug-file", self._log], env=env,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._spawn("orca", ["orca", "--user-prefs", settings, "--debug-file", self._log],
+                    env=env)
         # Listening to the desktop by then: a program started later is followed from its start.
         self.wait_for("Orca to start",
                       lambda: any("ORCA: Startup complete" in line for line in self._new_lines()))
@@ -486,8 +508,7 @@ class WaylandDesktop(Desktop):
         env = dict(os.environ, XDG_RUNTIME_DIR=compositor, HOME=compositor,
                    WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
         try:
-            self._spawn([*run_as, "sway", "--config", config], env=env,
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self._spawn("sway", [*run_as, "sway", "--config", config], env=env)
             self._read_line(fd, "sway")
         finally:
             os.close(fd)
@@ -553,6 +574,20 @@ class WaylandDesktop(Desktop):
                 found.append((node.get("name"), node.get("app_id"), node.get("focused")))
             stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
         return found
+
+
+def _last_lines(text, count):
+    """The last count lines of text; a run of lines that differ only in their numbers (times,
+    ids) is one line with its count, so that an error repeated many times leaves room for the
+    lines before it."""
+    runs = []  # [pattern, last line, times]
+    for line in text.splitlines():
+        pattern = re.sub(r"\d+", "#", line)
+        if runs and runs[-1][0] == pattern:
+            runs[-1][1:] = line, runs[-1][2] + 1
+        else:
+            runs.append([pattern, line, 1])
+    return [line if times == 1 else f"{line}  [{times} times]" for _, line, times in runs[-count:]]
 
 
 def _showing(node):

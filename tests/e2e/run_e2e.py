@@ -12,6 +12,7 @@ import pwd
 import shutil
 import subprocess
 import sys
+import tempfile
 
 from desktop import (Atspi, Desktop, InputMethodDesktop, ScreenReaderDesktop, TestFailure,
                      WaylandDesktop, check)
@@ -317,6 +318,26 @@ SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, inval
                                      input_method, screen_reader)}
 
 
+def as_nobody(program, scenario):
+    """Runs the scenario again as nobody. nobody may not enter the checkout (root's home is
+    closed to other users), so it runs copies of this folder and the program from a private
+    temporary folder of its own, which also holds its sessions and goes at the end."""
+    nobody = pwd.getpwnam("nobody")
+    private = tempfile.mkdtemp(prefix="kippu-e2e-nobody-")
+    try:
+        os.chown(private, nobody.pw_uid, nobody.pw_gid)
+        here = shutil.copytree(os.path.dirname(os.path.abspath(__file__)),
+                               os.path.join(private, "e2e"),
+                               ignore=shutil.ignore_patterns("__pycache__"))
+        copy = shutil.copy(program, private)
+        return subprocess.run(["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
+                               "--clear-groups", sys.executable,
+                               os.path.join(here, "run_e2e.py"), copy, scenario],
+                              cwd=private, env=dict(os.environ, TMPDIR=private)).returncode
+    finally:
+        shutil.rmtree(private, ignore_errors=True)
+
+
 def main():
     program, scenario = sys.argv[1], sys.argv[2]
     if not os.access(program, os.X_OK):
@@ -333,16 +354,12 @@ def main():
     if scenario == "input_method":
         if os.getuid() == 0:
             # mozc's server refuses root: the whole desktop runs as nobody instead.
-            nobody = pwd.getpwnam("nobody")
-            return subprocess.run(["setpriv", f"--reuid={nobody.pw_uid}",
-                                   f"--regid={nobody.pw_gid}", "--clear-groups",
-                                   sys.executable, *sys.argv]).returncode
+            return as_nobody(program, scenario)
         desktop = InputMethodDesktop()
     if scenario == "screen_reader":
         desktop = ScreenReaderDesktop()
     if scenario == "wayland":
-        # Its runtime folder under the build folder, apart from every other session's.
-        desktop = WaylandDesktop(root=os.path.join(os.path.dirname(program), "e2e-wayland"))
+        desktop = WaylandDesktop()
     try:
         with desktop:
             SCENARIOS[scenario](desktop, program)
