@@ -133,10 +133,10 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
                 qFormatLogMessage(message.type, message.Context(), message.text).toLocal8Bit() +
                 '\n';
         }
-        report += "kippu: cannot start: " +
-                  (diagnosis.causes.isEmpty() ? QStringLiteral("Qt ended it with the message above")
-                                              : diagnosis.causes.join(QStringLiteral("; ")))
-                      .toLocal8Bit();
+        report += "kippu: cannot start: " + (diagnosis.causes.isEmpty()
+                                                 ? QStringLiteral("see Qt's message above")
+                                                 : diagnosis.causes.join(QStringLiteral("; ")))
+                                                .toLocal8Bit();
     }
     std::fprintf(stderr, "%s\n", report.constData());
     std::fflush(stderr);
