@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -53,7 +54,7 @@ QString X11Cause(const QString& text) {
 }
 
 QString WaylandCause(const QString& text) {
-    // Qt ends the message with the system's reason in parentheses.
+    // Qt ends the message with the system's reason in parentheses, in the user's language.
     const qsizetype open = text.indexOf(u'(');
     const QString reason = open < 0 ? QString() : text.mid(open + 1).chopped(1);
     // Without WAYLAND_DISPLAY the Wayland library tries wayland-0.
@@ -61,7 +62,7 @@ QString WaylandCause(const QString& text) {
     const QString where = socket.isEmpty() ? QStringLiteral("wayland-0")
                                            : QStringLiteral("WAYLAND_DISPLAY=%1").arg(socket);
     const QString cause =
-        reason == QLatin1String("Connection refused")
+        reason == qt_error_string(ECONNREFUSED)
             ? QStringLiteral("the Wayland compositor at %1 refused the connection").arg(where)
             : QStringLiteral("no Wayland compositor answers at %1 (%2)").arg(where, reason);
     return socket.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY is unset and ") + cause : cause;

@@ -180,12 +180,17 @@ private:
 };
 
 // The environment of a start with no display but what `display` and `platform` name, and a
-// runtime folder of its own, where a Wayland socket would be.
+// runtime folder of its own, where a Wayland socket would be; in the C locale unless `locale`
+// names another.
 QProcessEnvironment DisplayEnvironment(const QString& runtime, const QString& platform,
-                                       const QString& display) {
+                                       const QString& display, const QString& locale = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    for (const char* name :
+         {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         environment.remove(QString::fromLatin1(name));
+    }
+    if (!locale.isEmpty()) {
+        environment.insert(QStringLiteral("LC_ALL"), locale);
     }
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     if (!platform.isEmpty()) {
@@ -561,37 +566,49 @@ void ProcessTest::platformFails_data() {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("qtSays");
     QTest::addColumn<QString>("line");
 
     const QString dead = FreeDisplay();
+    const QString noDisplay = QStringLiteral("kippu: no display to open: ");
     const QString refused = QStringLiteral(
         "the Wayland compositor at WAYLAND_DISPLAY=wayland-0 refused the connection");
     QTest::newRow("neither DISPLAY nor WAYLAND_DISPLAY: one line")
         << ""
         << ""
-        << "" << QStringList()
-        << "kippu: no display to open: DISPLAY and WAYLAND_DISPLAY are unset";
+        << ""
+        << "" << QStringList() << noDisplay + "DISPLAY and WAYLAND_DISPLAY are unset";
     QTest::newRow("DISPLAY that no X server answers: one line")
-        << "" << dead << "" << QStringList()
-        << "kippu: no display to open: no X server answers at DISPLAY=" + dead;
+        << "" << dead << ""
+        << "" << QStringList() << noDisplay + "no X server answers at DISPLAY=" + dead;
     QTest::newRow("Wayland compositor refuses the connection: one line")
         << "wayland"
         << ""
-        << "wayland-0" << QStringList() << "kippu: no display to open: " + refused;
+        << "wayland-0"
+        << "" << QStringList() << noDisplay + refused;
+    // The system's reason comes in the user's language.
+    QTest::newRow("Wayland compositor refuses, in Japanese: the same line")
+        << "wayland"
+        << ""
+        << "wayland-0"
+        << "ja_JP.UTF-8" << QStringList() << noDisplay + refused;
     QTest::newRow("WAYLAND_DISPLAY that no compositor holds: one line")
         << "wayland"
         << ""
-        << "wayland-1" << QStringList()
-        << "kippu: no display to open: no Wayland compositor answers at WAYLAND_DISPLAY=wayland-1 "
-           "(No such file or directory)";
+        << "wayland-1"
+        << "" << QStringList()
+        << noDisplay +
+               "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-1 (No such file or "
+               "directory)";
     QTest::newRow("Wayland refuses, no X server answers either: one line")
-        << "wayland;xcb" << dead << "wayland-0" << QStringList()
-        << "kippu: no display to open: " + refused + "; no X server answers at DISPLAY=" + dead;
+        << "wayland;xcb" << dead << "wayland-0"
+        << "" << QStringList() << noDisplay + refused + "; no X server answers at DISPLAY=" + dead;
     // Not the display's fault: Qt's explanation, with the plugins it has, before the cause.
     QTest::newRow("no platform plugin of that name, X server live: Qt's lines, then the cause")
         << "xcbb"
         << "live"
+        << ""
         << ""
         << QStringList{"qt.qpa.plugin: Could not find the Qt platform plugin \"xcbb\"",
                        "Available platform plugins are: ", "xcb"}
@@ -603,6 +620,7 @@ void ProcessTest::platformFails() {
     QFETCH(QString, platform);
     QFETCH(QString, display);
     QFETCH(QString, wayland);
+    QFETCH(QString, locale);
     QFETCH(QStringList, qtSays);
     QFETCH(QString, line);
 
@@ -614,7 +632,7 @@ void ProcessTest::platformFails() {
         QVERIFY2(!server->Display().isEmpty(), "Xvfb did not start");
         display = server->Display();
     }
-    QProcessEnvironment environment = DisplayEnvironment(runtime.path(), platform, display);
+    QProcessEnvironment environment = DisplayEnvironment(runtime.path(), platform, display, locale);
     // Only wayland-0 is there, and it refuses.
     const RefusingSocket compositor(runtime.filePath(QStringLiteral("wayland-0")));
     QVERIFY(compositor.Bound());
