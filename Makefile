@@ -56,7 +56,10 @@ package: deps
 	cmake --build --preset release -j2
 	@test -x build/release/kippu || { echo "package: build/release/kippu is not built"; exit 1; }
 	cd build/release && cpack -G DEB
-	lintian -EvIL +pedantic --fail-on error,warning build/release/kippu_*.deb
+	@# lintian leaves some of its temporary files behind: they go into the build folder.
+	rm -rf build/release/lintian-tmp && mkdir build/release/lintian-tmp
+	TMPDIR=$(CURDIR)/build/release/lintian-tmp lintian -EvIL +pedantic --fail-on error,warning \
+		build/release/kippu_*.deb
 
 # What the package does on a system: hardening, the same bytes from another folder, and a real
 # apt-get install into a throwaway Debian root under build/ (cached there between runs).

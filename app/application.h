@@ -26,8 +26,9 @@ using FormFactory = std::function<std::unique_ptr<TForm>()>;
 // The application object: title, start-up, the dispatch that reports escaped exceptions, the
 // reaction to locale changes and to termination signals. Constructing it reads the locale's
 // digit-group separator, derives the title, which is also the application name (X window
-// class), and loads Qt's Japanese texts; the main window keeps its own caption. Without a display
-// to open it prints one line and ends the process with exit code 1.
+// class), and loads Qt's Japanese texts; the main window keeps its own caption. When Qt cannot
+// start its platform (no display to open, a plugin missing) it says why and ends the process with
+// exit code 1.
 class TApplication : private PlatformStart, public QApplication {
 public:
     TApplication(int& argc, char** argv);

@@ -1,9 +1,11 @@
 #pragma once
 
 // Watches the connection to the display while the application object is constructed. Qt ends a
-// process that cannot open a display with a fatal message and abort(); this turns that into one
-// line on stderr, saying where kippu looks for a display, and exit code 1. Other messages of the
-// start-up are held back and passed on once the display is open.
+// process whose platform plugin cannot start with a fatal message and abort(); this ends it with
+// exit code 1 instead. When no display answered, one line on stderr says which variables are unset
+// or what did not answer; for any other cause, such as a platform plugin missing or not loading,
+// Qt's own messages come first and a last line names the cause. Other messages of the start-up
+// are held back and passed on once the display is open.
 class PlatformStart {
 public:
     PlatformStart();

@@ -10,6 +10,7 @@
 #include <array>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -150,6 +151,86 @@ private:
     bool bound_ = false;
 };
 
+// A private X server on a free display, for as long as the object lives.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        // Xvfb picks a free display and writes its number to the descriptor given.
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("640x480x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (server_.waitForStarted(PatienceMs) && server_.waitForReadyRead(PatienceMs)) {
+            display_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
+        }
+    }
+    ~PrivateXServer() {
+        server_.terminate();
+        server_.waitForFinished(PatienceMs);
+    }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // Empty when the server did not start.
+    const QString& Display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+// The environment of a start with no display but what `display` and `platform` name, and a
+// runtime folder of its own, where a Wayland socket would be; in the C locale unless `locale`
+// names another.
+QProcessEnvironment DisplayEnvironment(const QString& runtime, const QString& platform,
+                                       const QString& display, const QString& locale = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    if (!locale.isEmpty()) {
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+    }
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    if (!platform.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    }
+    if (!display.isEmpty()) {
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+    return environment;
+}
+
+// The exit codes the manual page lists under EXIT STATUS (".TP", then ".B code"), each with its
+// text.
+QMap<int, QString> DocumentedExitCodes(const QString& path) {
+    QMap<int, QString> codes;
+    QFile page(path);
+    if (!page.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return codes;
+    }
+    const QStringList lines = QString::fromUtf8(page.readAll()).split(u'\n');
+    const qsizetype section = lines.indexOf(QStringLiteral(".SH EXIT STATUS"));
+    int code = -1;
+    for (qsizetype i = section + 1; section >= 0 && i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.startsWith(QLatin1String(".SH"))) {
+            break;
+        }
+        if (line == QLatin1String(".TP") && i + 1 < lines.size() &&
+            lines[i + 1].startsWith(QLatin1String(".B "))) {
+            bool number = false;
+            code = lines[++i].mid(3).toInt(&number);
+            code = number ? code : -1;
+            codes[code] = QString();
+        } else if (code >= 0) {
+            codes[code] += line + u' ';
+        }
+    }
+    return codes;
+}
+
 } // namespace
 
 class ProcessTest : public QObject {
@@ -173,8 +254,9 @@ private slots:
     void separatorFromLocale();
     void localeChangeReloads_data();
     void localeChangeReloads();
-    void noDisplay_data();
-    void noDisplay();
+    void platformFails_data();
+    void platformFails();
+    void exitStatusDocumented();
 };
 
 void ProcessTest::signalEndsProgram_data() {
@@ -480,42 +562,82 @@ void ProcessTest::localeChangeReloads() {
     QCOMPARE(probe.readAllStandardOutput().trimmed(), separators);
 }
 
-void ProcessTest::noDisplay_data() {
+void ProcessTest::platformFails_data() {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("display");
-    QTest::addColumn<bool>("wayland");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("qtSays");
+    QTest::addColumn<QString>("line");
 
-    QTest::newRow("neither DISPLAY nor WAYLAND_DISPLAY") << ""
-                                                         << "" << false;
-    QTest::newRow("DISPLAY that no X server answers") << "" << FreeDisplay() << false;
-    QTest::newRow("Wayland compositor refuses the connection") << "wayland"
-                                                               << "" << true;
-    QTest::newRow("Wayland refuses, no X server answers either")
-        << "wayland;xcb" << FreeDisplay() << true;
+    const QString dead = FreeDisplay();
+    const QString noDisplay = QStringLiteral("kippu: no display to open: ");
+    const QString refused = QStringLiteral(
+        "the Wayland compositor at WAYLAND_DISPLAY=wayland-0 refused the connection");
+    QTest::newRow("neither DISPLAY nor WAYLAND_DISPLAY: one line")
+        << ""
+        << ""
+        << ""
+        << "" << QStringList() << noDisplay + "DISPLAY and WAYLAND_DISPLAY are unset";
+    QTest::newRow("DISPLAY that no X server answers: one line")
+        << "" << dead << ""
+        << "" << QStringList() << noDisplay + "no X server answers at DISPLAY=" + dead;
+    QTest::newRow("Wayland compositor refuses the connection: one line")
+        << "wayland"
+        << ""
+        << "wayland-0"
+        << "" << QStringList() << noDisplay + refused;
+    // The system's reason comes in the user's language.
+    QTest::newRow("Wayland compositor refuses, in Japanese: the same line")
+        << "wayland"
+        << ""
+        << "wayland-0"
+        << "ja_JP.UTF-8" << QStringList() << noDisplay + refused;
+    QTest::newRow("WAYLAND_DISPLAY that no compositor holds: one line")
+        << "wayland"
+        << ""
+        << "wayland-1"
+        << "" << QStringList()
+        << noDisplay +
+               "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-1 (No such file or "
+               "directory)";
+    QTest::newRow("Wayland refuses, no X server answers either: one line")
+        << "wayland;xcb" << dead << "wayland-0"
+        << "" << QStringList() << noDisplay + refused + "; no X server answers at DISPLAY=" + dead;
+    // Not the display's fault: Qt's explanation, with the plugins it has, before the cause.
+    QTest::newRow("no platform plugin of that name, X server live: Qt's lines, then the cause")
+        << "xcbb"
+        << "live"
+        << ""
+        << ""
+        << QStringList{"qt.qpa.plugin: Could not find the Qt platform plugin \"xcbb\"",
+                       "Available platform plugins are: ", "xcb"}
+        << "kippu: cannot start: Qt has no platform plugin \"xcbb\", which QT_QPA_PLATFORM=xcbb "
+           "asks for";
 }
 
-void ProcessTest::noDisplay() {
+void ProcessTest::platformFails() {
     QFETCH(QString, platform);
     QFETCH(QString, display);
-    QFETCH(bool, wayland);
+    QFETCH(QString, wayland);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, qtSays);
+    QFETCH(QString, line);
 
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        environment.remove(QString::fromLatin1(name));
+    std::unique_ptr<PrivateXServer> server;
+    if (display == QLatin1String("live")) {
+        server = std::make_unique<PrivateXServer>();
+        QVERIFY2(!server->Display().isEmpty(), "Xvfb did not start");
+        display = server->Display();
     }
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    if (!platform.isEmpty()) {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    }
-    if (!display.isEmpty()) {
-        environment.insert(QStringLiteral("DISPLAY"), display);
-    }
+    QProcessEnvironment environment = DisplayEnvironment(runtime.path(), platform, display, locale);
+    // Only wayland-0 is there, and it refuses.
     const RefusingSocket compositor(runtime.filePath(QStringLiteral("wayland-0")));
-    if (wayland) {
-        QVERIFY(compositor.Bound());
-        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    QVERIFY(compositor.Bound());
+    if (!wayland.isEmpty()) {
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
     }
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -525,10 +647,42 @@ void ProcessTest::noDisplay() {
     // A crash exit here is the abort Qt ends with, a core dump for every crash reporter.
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
-    const QList<QByteArray> lines = program.readAllStandardError().trimmed().split('\n');
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith("kippu: no display to open; kippu looks for one in "),
-             lines.first().constData());
+    const QString output = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
+    QStringList lines = output.split(u'\n');
+    QCOMPARE(lines.takeLast(), line);
+    if (qtSays.isEmpty()) {
+        QVERIFY2(lines.isEmpty(), qPrintable(output));
+    }
+    const QString before = lines.join(u'\n');
+    for (const QString& part : qtSays) {
+        QVERIFY2(before.contains(part), qPrintable(output));
+    }
+}
+
+// The manual page lists the exit codes the program really ends with: a normal end and a start
+// without a display.
+void ProcessTest::exitStatusDocumented() {
+    QProcess normal;
+    normal.setProcessEnvironment(OffscreenEnvironment());
+    normal.start(QStringLiteral(KIPPU_PATH), {});
+    QVERIFY(normal.waitForStarted(PatienceMs));
+    QTRY_VERIFY_WITH_TIMEOUT(Catches(normal.processId(), SIGTERM) && Idle(normal.processId()),
+                             PatienceMs);
+    ::kill(static_cast<pid_t>(normal.processId()), SIGTERM);
+    QVERIFY(normal.waitForFinished(PatienceMs));
+
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcess noDisplay;
+    noDisplay.setProcessEnvironment(DisplayEnvironment(runtime.path(), {}, {}));
+    noDisplay.start(QStringLiteral(KIPPU_PATH), {});
+    QVERIFY(noDisplay.waitForFinished(PatienceMs));
+
+    const QMap<int, QString> documented = DocumentedExitCodes(QStringLiteral(MAN_PAGE));
+    QCOMPARE(documented.keys(), (QList<int>{normal.exitCode(), noDisplay.exitCode()}));
+    for (const QString& text : documented) {
+        QVERIFY2(!text.trimmed().isEmpty(), "an exit code without its meaning");
+    }
 }
 
 QTEST_APPLESS_MAIN(ProcessTest)

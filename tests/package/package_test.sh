@@ -34,7 +34,10 @@ build)
     ;;
 lintian)
     package=$(deb)
-    lintian -EvIL +pedantic --fail-on error,warning "$package"
+    # lintian leaves some of its temporary files behind: they go into a folder of ours.
+    scratch=$(mktemp -d "$out/lintian.XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+    TMPDIR=$scratch lintian -EvIL +pedantic --fail-on error,warning "$package"
     ;;
 contents)
     package=$(deb)
