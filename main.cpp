@@ -1,10 +1,12 @@
 #include "app/application.h"
 #include "app/signal_bridge.h"
+#include "app/standard_streams.h"
 #include "ui/form1.h"
 
 #include <memory>
 
 int main(int argc, char** argv) {
+    OpenClosedStandardStreams();
     CatchTerminationSignals();
     TApplication app(argc, argv);
     return app.Run([] { return std::make_unique<TForm1>(); });

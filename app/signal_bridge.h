@@ -6,9 +6,10 @@ class QSocketNotifier;
 
 // Makes SIGTERM, SIGINT and SIGHUP end the program normally from the moment it is called until
 // the process exits: the handler only records the signal and writes a byte to a socket pair, and
-// stays in place to the end, so a later signal changes nothing. Call it first thing in main, before
-// the application object connects to the display; calling it again does nothing. Where no socket
-// pair can be made, it says so in one line on stderr and leaves the signals' default action.
+// stays in place to the end, so a later signal changes nothing. Call it in main once the standard
+// streams are open (OpenClosedStandardStreams), before the application object connects to the
+// display; calling it again does nothing. Where no socket pair can be made, it says so in one line
+// on stderr and leaves the signals' default action.
 void CatchTerminationSignals();
 
 // True once one of those signals has arrived. Safe to read on any thread.

@@ -48,6 +48,14 @@ QByteArray ProcFile(qint64 pid, const QString& name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What the process's descriptor refers to, as /proc names it ("/dev/null", "socket:[...]").
+QByteArray DescriptorTarget(qint64 pid, int fd) {
+    const QByteArray path = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd).toLocal8Bit();
+    char target[256];
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+    return length < 0 ? QByteArray() : QByteArray(target, length);
+}
+
 // Stops the process and returns once every thread of it has stopped, so that what /proc shows
 // stays true until SIGCONT.
 bool Freeze(qint64 pid) {
@@ -175,6 +183,8 @@ private slots:
     void localeChangeReloads();
     void noDisplay_data();
     void noDisplay();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
 };
 
 void ProcessTest::signalEndsProgram_data() {
@@ -529,6 +539,55 @@ void ProcessTest::noDisplay() {
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith("kippu: no display to open; kippu looks for one in "),
              lines.first().constData());
+}
+
+void ProcessTest::closedStandardStreams_data() {
+    QTest::addColumn<QList<int>>("closed");
+
+    QTest::newRow("stdin closed") << QList<int>{0};
+    QTest::newRow("stdout closed") << QList<int>{1};
+    QTest::newRow("stderr closed") << QList<int>{2};
+    QTest::newRow("stdin and stdout closed") << QList<int>{0, 1};
+    QTest::newRow("stdin and stderr closed") << QList<int>{0, 2};
+    QTest::newRow("stdout and stderr closed") << QList<int>{1, 2};
+    QTest::newRow("all three closed") << QList<int>{0, 1, 2};
+}
+
+// Started with standard streams closed and a warning at start-up (an unknown style), the program
+// runs as with them open, and whatever it writes to a closed stream goes nowhere: /dev/null stands
+// in for each, so none of the program's own descriptors takes a standard stream's number.
+void ProcessTest::closedStandardStreams() {
+    QFETCH(QList<int>, closed);
+
+    QProcess program;
+    program.setProcessEnvironment(OffscreenEnvironment());
+    program.setChildProcessModifier([closed] {
+        for (const int stream : closed) {
+            ::close(stream);
+        }
+    });
+    program.start(QStringLiteral(KIPPU_PATH), {QStringLiteral("-style"), QStringLiteral("bogus")});
+    QVERIFY(program.waitForStarted(PatienceMs));
+    const auto pid = static_cast<pid_t>(program.processId());
+    QElapsedTimer clock;
+    clock.start();
+    while (!(Catches(pid, SIGTERM) && Idle(pid)) && !program.waitForFinished(10) &&
+           clock.elapsed() < PatienceMs) {
+    }
+    QVERIFY2(program.state() == QProcess::Running,
+             qPrintable(QStringLiteral("ended by itself: ") + Outcome(program)));
+
+    for (const int stream : closed) {
+        const QByteArray link = DescriptorTarget(pid, stream);
+        QVERIFY2(link == "/dev/null", qPrintable(QStringLiteral("%1 is %2").arg(stream).arg(link)));
+    }
+
+    ::kill(pid, SIGTERM);
+    QVERIFY(program.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(program), QStringLiteral("exit 0"));
+    if (!closed.contains(STDERR_FILENO)) {
+        QVERIFY(program.readAllStandardError().contains("bogus"));
+    }
 }
 
 QTEST_APPLESS_MAIN(ProcessTest)
