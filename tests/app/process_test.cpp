@@ -170,6 +170,8 @@ private slots:
     void signalDuringStartUp();
     void signalBeforeWindow_data();
     void signalBeforeWindow();
+    void signalInStuckLoop_data();
+    void signalInStuckLoop();
     void signalDuringCreateError_data();
     void signalDuringCreateError();
     void noSocketPair();
@@ -272,27 +274,58 @@ void ProcessTest::signalDuringStartUp() {
 
 void ProcessTest::signalBeforeWindow_data() {
     QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("released");
 
-    QTest::newRow("SIGTERM while the window is being built") << SIGTERM;
-    QTest::newRow("SIGINT while the window is being built") << SIGINT;
-    QTest::newRow("SIGHUP while the window is being built") << SIGHUP;
+    QTest::newRow("SIGTERM while the window is being built") << SIGTERM << true;
+    QTest::newRow("SIGINT while the window is being built") << SIGINT << true;
+    QTest::newRow("SIGHUP while the window is being built") << SIGHUP << true;
+    QTest::newRow("SIGTERM while the window's construction never returns") << SIGTERM << false;
+    QTest::newRow("SIGHUP while the window's construction never returns") << SIGHUP << false;
 }
 
+// The probe's GUI thread waits on stdin inside the window's construction and takes the signal; the
+// start-up ends before the window is shown, also when the construction is stuck for good, as in a
+// blocking call to a bus that never answers.
 void ProcessTest::signalBeforeWindow() {
     QFETCH(int, signal);
+    QFETCH(bool, released);
 
     QProcess probe;
     probe.setProcessEnvironment(OffscreenEnvironment());
     probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("gated-start")});
     QVERIFY(WaitForLine(probe, "building"));
 
-    // The probe's GUI thread waits on stdin inside the window's construction and takes the signal.
     ::kill(static_cast<pid_t>(probe.processId()), signal);
-    probe.write("go\n");
+    if (released) {
+        probe.write("go\n");
+    }
 
     QVERIFY(probe.waitForFinished(PatienceMs));
     QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
     QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray());
+}
+
+void ProcessTest::signalInStuckLoop_data() {
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+// A window's handler that never returns keeps the loop from hearing the signal; the program ends
+// all the same.
+void ProcessTest::signalInStuckLoop() {
+    QFETCH(int, signal);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("stuck-loop")});
+    QVERIFY(WaitForLine(probe, "stuck"));
+
+    ::kill(static_cast<pid_t>(probe.processId()), signal);
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
 }
 
 void ProcessTest::signalDuringCreateError_data() {
