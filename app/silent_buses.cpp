@@ -134,8 +134,10 @@ std::string SessionBusAddress() {
         return {};
     }
     std::string path = std::string(runtime) + "/bus";
+    // libdbus takes only a socket of the user's own, not a link to one.
     struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
+        status.st_uid != ::getuid()) {
         return {};
     }
     std::string address = "unix:path=";
