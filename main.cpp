@@ -1,11 +1,15 @@
 #include "app/application.h"
 #include "app/signal_bridge.h"
+#include "app/silent_buses.h"
+#include "app/standard_streams.h"
 #include "ui/form1.h"
 
 #include <memory>
 
 int main(int argc, char** argv) {
+    OpenClosedStandardStreams();
     CatchTerminationSignals();
+    LeaveOutSilentBuses();
     TApplication app(argc, argv);
     return app.Run([] { return std::make_unique<TForm1>(); });
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,13 +26,47 @@ int signalSockets[2] = {-1, -1};
 std::atomic<bool> signalReceived = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
+// The event loop normally ends the program within milliseconds of a signal; a loop that never
+// started or is stuck (in a blocking call to a bus that does not answer, say) does not, and then
+// the process ends itself this long after the first signal. Nothing is stored anywhere, so nothing
+// is lost by ending at once.
+constexpr long GraceNs = 500'000'000;
+
+// Raises SIGALRM once the grace period after the first signal is over. Made before the handlers
+// are installed, armed only by the handler.
+timer_t deadline;
+bool deadlineMade = false;
+
+extern "C" void EndNow(int) {
+    ::_exit(0);
+}
+
 extern "C" void RecordSignal(int) {
     const int savedErrno = errno;
-    signalReceived.store(true);
+    if (!signalReceived.exchange(true) && deadlineMade) {
+        itimerspec grace = {};
+        grace.it_value.tv_nsec = GraceNs;
+        ::timer_settime(deadline, 0, &grace, nullptr);
+    }
     const char byte = 1;
     // A full socket already holds a pending wake-up, so a failed write loses nothing.
     [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
     errno = savedErrno;
+}
+
+// Where no timer can be made, a stuck loop keeps the signals waiting, as in any program.
+void MakeDeadline() {
+    sigevent expiry = {};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = SIGALRM;
+    if (::timer_create(CLOCK_MONOTONIC, &expiry, &deadline) != 0) {
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = EndNow;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    deadlineMade = true;
 }
 
 } // namespace
@@ -51,6 +86,7 @@ void CatchTerminationSignals() {
         return;
     }
 
+    MakeDeadline();
     struct sigaction action = {};
     action.sa_handler = RecordSignal;
     sigemptyset(&action.sa_mask);

@@ -7,6 +7,8 @@
 //   gated-start           runs the start-up, printing "building" inside the window's
 //                         construction, which then waits for a line on stdin, and "shown"
 //                         once the window is shown
+//   stuck-loop            runs the start-up with a window whose first event handler prints
+//                         "stuck" and waits for a line on stdin
 //   no-socket-pair        with one free descriptor, too few for a socket pair, catches the
 //                         termination signals as main does, prints "caught" and waits for a line
 //                         on stdin
@@ -77,10 +79,14 @@ void LeaveOneDescriptor() {
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-std::unique_ptr<TForm> GatedForm() {
-    Print("building");
+void WaitForLine() {
     char line[16];
     [[maybe_unused]] const char* read = std::fgets(line, sizeof line, stdin);
+}
+
+std::unique_ptr<TForm> GatedForm() {
+    Print("building");
+    WaitForLine();
     return std::make_unique<ShowReportingForm>();
 }
 
@@ -91,8 +97,7 @@ int main(int argc, char* argv[]) {
         LeaveOneDescriptor();
         CatchTerminationSignals();
         Print("caught");
-        char line[16];
-        [[maybe_unused]] const char* read = std::fgets(line, sizeof line, stdin);
+        WaitForLine();
         return 0;
     }
     CatchTerminationSignals();
@@ -114,6 +119,16 @@ int main(int argc, char* argv[]) {
     }
     if (scenario == u"gated-start") {
         return application.Run(GatedForm);
+    }
+    if (scenario == u"stuck-loop") {
+        return application.Run([] {
+            auto form = std::make_unique<StandInForm>();
+            QTimer::singleShot(0, form.get(), [] {
+                Print("stuck");
+                WaitForLine();
+            });
+            return form;
+        });
     }
     if (scenario == u"create-error") {
         return application.Run([] { return std::make_unique<FailingCreateForm>(); });

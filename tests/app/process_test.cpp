@@ -49,6 +49,14 @@ QByteArray ProcFile(qint64 pid, const QString& name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What the process's descriptor refers to, as /proc names it ("/dev/null", "socket:[...]").
+QByteArray DescriptorTarget(qint64 pid, int fd) {
+    const QByteArray path = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd).toLocal8Bit();
+    char target[256];
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+    return length < 0 ? QByteArray() : QByteArray(target, length);
+}
+
 // Stops the process and returns once every thread of it has stopped, so that what /proc shows
 // stays true until SIGCONT.
 bool Freeze(qint64 pid) {
@@ -243,6 +251,8 @@ private slots:
     void signalDuringStartUp();
     void signalBeforeWindow_data();
     void signalBeforeWindow();
+    void signalInStuckLoop_data();
+    void signalInStuckLoop();
     void signalDuringCreateError_data();
     void signalDuringCreateError();
     void noSocketPair();
@@ -257,6 +267,8 @@ private slots:
     void platformFails_data();
     void platformFails();
     void exitStatusDocumented();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
 };
 
 void ProcessTest::signalEndsProgram_data() {
@@ -344,27 +356,58 @@ void ProcessTest::signalDuringStartUp() {
 
 void ProcessTest::signalBeforeWindow_data() {
     QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("released");
 
-    QTest::newRow("SIGTERM while the window is being built") << SIGTERM;
-    QTest::newRow("SIGINT while the window is being built") << SIGINT;
-    QTest::newRow("SIGHUP while the window is being built") << SIGHUP;
+    QTest::newRow("SIGTERM while the window is being built") << SIGTERM << true;
+    QTest::newRow("SIGINT while the window is being built") << SIGINT << true;
+    QTest::newRow("SIGHUP while the window is being built") << SIGHUP << true;
+    QTest::newRow("SIGTERM while the window's construction never returns") << SIGTERM << false;
+    QTest::newRow("SIGHUP while the window's construction never returns") << SIGHUP << false;
 }
 
+// The probe's GUI thread waits on stdin inside the window's construction and takes the signal; the
+// start-up ends before the window is shown, also when the construction is stuck for good, as in a
+// blocking call to a bus that never answers.
 void ProcessTest::signalBeforeWindow() {
     QFETCH(int, signal);
+    QFETCH(bool, released);
 
     QProcess probe;
     probe.setProcessEnvironment(OffscreenEnvironment());
     probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("gated-start")});
     QVERIFY(WaitForLine(probe, "building"));
 
-    // The probe's GUI thread waits on stdin inside the window's construction and takes the signal.
     ::kill(static_cast<pid_t>(probe.processId()), signal);
-    probe.write("go\n");
+    if (released) {
+        probe.write("go\n");
+    }
 
     QVERIFY(probe.waitForFinished(PatienceMs));
     QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
     QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray());
+}
+
+void ProcessTest::signalInStuckLoop_data() {
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+// A window's handler that never returns keeps the loop from hearing the signal; the program ends
+// all the same.
+void ProcessTest::signalInStuckLoop() {
+    QFETCH(int, signal);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("stuck-loop")});
+    QVERIFY(WaitForLine(probe, "stuck"));
+
+    ::kill(static_cast<pid_t>(probe.processId()), signal);
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
 }
 
 void ProcessTest::signalDuringCreateError_data() {
@@ -682,6 +725,55 @@ void ProcessTest::exitStatusDocumented() {
     QCOMPARE(documented.keys(), (QList<int>{normal.exitCode(), noDisplay.exitCode()}));
     for (const QString& text : documented) {
         QVERIFY2(!text.trimmed().isEmpty(), "an exit code without its meaning");
+    }
+}
+
+void ProcessTest::closedStandardStreams_data() {
+    QTest::addColumn<QList<int>>("closed");
+
+    QTest::newRow("stdin closed") << QList<int>{0};
+    QTest::newRow("stdout closed") << QList<int>{1};
+    QTest::newRow("stderr closed") << QList<int>{2};
+    QTest::newRow("stdin and stdout closed") << QList<int>{0, 1};
+    QTest::newRow("stdin and stderr closed") << QList<int>{0, 2};
+    QTest::newRow("stdout and stderr closed") << QList<int>{1, 2};
+    QTest::newRow("all three closed") << QList<int>{0, 1, 2};
+}
+
+// Started with standard streams closed and a warning at start-up (an unknown style), the program
+// runs as with them open, and whatever it writes to a closed stream goes nowhere: /dev/null stands
+// in for each, so none of the program's own descriptors takes a standard stream's number.
+void ProcessTest::closedStandardStreams() {
+    QFETCH(QList<int>, closed);
+
+    QProcess program;
+    program.setProcessEnvironment(OffscreenEnvironment());
+    program.setChildProcessModifier([closed] {
+        for (const int stream : closed) {
+            ::close(stream);
+        }
+    });
+    program.start(QStringLiteral(KIPPU_PATH), {QStringLiteral("-style"), QStringLiteral("bogus")});
+    QVERIFY(program.waitForStarted(PatienceMs));
+    const auto pid = static_cast<pid_t>(program.processId());
+    QElapsedTimer clock;
+    clock.start();
+    while (!(Catches(pid, SIGTERM) && Idle(pid)) && !program.waitForFinished(10) &&
+           clock.elapsed() < PatienceMs) {
+    }
+    QVERIFY2(program.state() == QProcess::Running,
+             qPrintable(QStringLiteral("ended by itself: ") + Outcome(program)));
+
+    for (const int stream : closed) {
+        const QByteArray link = DescriptorTarget(pid, stream);
+        QVERIFY2(link == "/dev/null", qPrintable(QStringLiteral("%1 is %2").arg(stream).arg(link)));
+    }
+
+    ::kill(pid, SIGTERM);
+    QVERIFY(program.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(program), QStringLiteral("exit 0"));
+    if (!closed.contains(STDERR_FILENO)) {
+        QVERIFY(program.readAllStandardError().contains("bogus"));
     }
 }
 

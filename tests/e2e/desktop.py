@@ -11,6 +11,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -45,6 +46,7 @@ class Desktop:
 
     def __init__(self):
         self._processes = []  # (name, process, its output's file)
+        self._sockets = []
         self._listener = None
         self.program = None
 
@@ -81,6 +83,8 @@ class Desktop:
         if self._listener:
             for event in _EVENTS:
                 self._listener.deregister(event)
+        for listener in self._sockets:
+            listener.close()
         for _, process, _ in reversed(self._processes):
             process.terminate()
             try:
@@ -90,6 +94,11 @@ class Desktop:
                 process.wait()
         shutil.rmtree(self._dir, ignore_errors=True)
         return False
+
+    @property
+    def folder(self):
+        """The session's private folder, removed with the desktop."""
+        return self._dir
 
     def _spawn(self, name, args, **kwargs):
         """Starts a helper; what it writes goes to a file of its own, unless kwargs take it."""
@@ -160,10 +169,56 @@ class Desktop:
 
     # --- the program -------------------------------------------------------------------------
 
-    def launch(self, program):
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **self._program_env())
-        self.program = subprocess.Popen([program], env=env)
+    def launch(self, program, env=None, stderr=None):
+        """Starts the program; env adds to or (with None) removes from its environment, stderr
+        goes to Popen."""
+        full = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **self._program_env())
+        for name, value in (env or {}).items():
+            if value is None:
+                full.pop(name, None)
+            else:
+                full[name] = value
+        self.program = subprocess.Popen([program], env=full, stderr=stderr)
         return self.program
+
+    def silent_bus(self, path):
+        """A socket at path that takes connections and never answers, as a stopped bus daemon
+        does; it lives as long as the desktop."""
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(path)
+        listener.listen(16)
+        self._sockets.append(listener)
+        return "unix:path=" + path
+
+    def accessibility_bus_daemon(self):
+        """The process id of the bus daemon behind this desktop's accessibility bus: the
+        daemonised child of the bus launcher, known by the session's home."""
+        home = f"HOME={self._dir}".encode()
+
+        def daemon():
+            for pid in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as f:
+                        args = f.read().split(b"\0")
+                    with open(f"/proc/{pid}/environ", "rb") as f:
+                        environ = f.read().split(b"\0")
+                except OSError:
+                    continue
+                if (os.path.basename(args[0]) == b"dbus-daemon" and home in environ
+                        and any(b"accessibility.conf" in arg for arg in args)):
+                    return int(pid)
+            return None
+        return self.wait_for("the accessibility bus daemon", daemon)
+
+    def x_window(self, title):
+        """Waits for a shown X window of the program with this title, as the X server has it:
+        for a program that the accessibility bus cannot see."""
+        def shown():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                    str(self.program.pid), "--name", f"^{title}$"],
+                                   capture_output=True, text=True)
+            return found.stdout.strip()
+        return self.wait_for(f'the X window "{title}"', shown)
 
     def exit_code(self):
         """The program's exit code, once it has ended."""

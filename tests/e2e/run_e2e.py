@@ -10,6 +10,7 @@ the input method or the screen reader is not installed).
 import os
 import pwd
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -313,9 +314,69 @@ def screen_reader(desktop, program):
     desktop.wait_focus(form, GENERAL)
 
 
+def silent_buses(desktop, program):
+    """A session or accessibility bus that takes connections and never answers: the window comes
+    up all the same, without accessibility, one line on stderr names each such bus, and SIGTERM
+    ends the program with exit code 0."""
+    runtime = os.path.join(desktop.folder, "runtime")
+    os.mkdir(runtime, 0o700)
+    silent = desktop.silent_bus(os.path.join(runtime, "bus"))
+    cases = (
+        ("the session bus", {"DBUS_SESSION_BUS_ADDRESS": silent}, ["the session bus"]),
+        ("the session bus found in the runtime folder",
+         {"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime}, ["the session bus"]),
+        ("the accessibility bus", {"AT_SPI_BUS_ADDRESS": silent}, ["the accessibility bus"]),
+        ("both", {"DBUS_SESSION_BUS_ADDRESS": silent, "AT_SPI_BUS_ADDRESS": silent},
+         ["the session bus", "the accessibility bus"]),
+    )
+    for what, env, buses in cases:
+        desktop.launch(program, env=env, stderr=subprocess.PIPE)
+        try:
+            desktop.x_window("Form1")
+        except TestFailure as failure:
+            raise TestFailure(f"{what} silent: {failure}") from None
+        desktop.terminate()
+        code = desktop.exit_code()
+        check(code == 0, f"{what} silent: exit code {code} after SIGTERM")
+        lines = [line for line in desktop.program.stderr.read().decode().splitlines()
+                 if line.startswith("kippu: ")]
+        check(len(lines) == len(buses) and all(
+            line.startswith(f"kippu: {bus} at ") and "does not answer" in line
+            for line, bus in zip(lines, buses)), f"{what} silent: stderr said {lines}")
+
+
+def accessibility_bus_stopped(desktop, program):
+    """The desktop's accessibility bus stops answering (its daemon stopped) before the program
+    starts: Qt's bridge waits for it without end while the window is built, and SIGTERM still
+    ends the program, with exit code 0."""
+    daemon = desktop.accessibility_bus_daemon()
+    os.kill(daemon, signal.SIGSTOP)
+    try:
+        desktop.launch(program)
+        looks = []
+
+        def blocked():
+            # The GUI thread waits on the bus's connection thread; twice in a row, 200 ms apart,
+            # is no passing wait.
+            try:
+                with open(f"/proc/{desktop.program.pid}/wchan", encoding="utf-8") as f:
+                    looks.append("futex" in f.read())
+            except OSError:
+                looks.append(False)
+            return looks[-2:] == [True, True]
+        desktop.wait_for("the start-up to block on the accessibility bus", blocked)
+        desktop.terminate()
+        code = desktop.exit_code()
+        check(code == 0, f"exit code {code} after SIGTERM")
+    finally:
+        os.kill(daemon, signal.SIGCONT)
+
+
 SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, invalid_count,
                                      empty_notice, close, alt_keys, sigterm_in_notice, wayland,
-                                     input_method, screen_reader)}
+                                     input_method, screen_reader, silent_buses,
+                                     accessibility_bus_stopped)}
+
 
 
 def as_nobody(program, scenario):

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+// True when the D-Bus server named by `address` (an address list, as in DBUS_SESSION_BUS_ADDRESS)
+// accepts a connection and then says nothing for `bound`: libdbus, which Qt and GTK connect
+// through, would wait for it for good. The entries are tried in libdbus's order, up to the first
+// that accepts; Unix sockets by path or abstract name are tried, any other kind ends the search
+// as not silent, since only libdbus can tell.
+bool IsSilentBus(std::string_view address, std::chrono::milliseconds bound);
+
+// Run before the application object: replaces the address of a session or accessibility bus that
+// is silent (as above, for a quarter of a second) by one that fails at once, and says so in one
+// line on stderr. The accessibility bridges of Qt and GTK connect to those buses while the window
+// is built and would block there; without them the window comes up, without accessibility.
+void LeaveOutSilentBuses();
