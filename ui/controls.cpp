@@ -313,11 +313,19 @@ bool IsPlainEnter(const QKeyEvent& event) {
     return IsEnter(event) && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-bool IsAltCharacter(const QKeyEvent& event) {
+HeldModifiers Held(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
-    return (modifiers & Qt::AltModifier) &&
-           !(modifiers & (Qt::ControlModifier | Qt::MetaModifier)) && !event.text().isEmpty() &&
-           event.text().front().isPrint();
+    const bool command = (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
+    return {command, !command && (modifiers & Qt::AltModifier) != 0};
+}
+
+bool IsAltCharacter(const QKeyEvent& event) {
+    return Held(event).alt && !event.text().isEmpty() && event.text().front().isPrint();
+}
+
+Qt::Key AccessKey(const QPushButton& button) {
+    const QKeySequence mnemonic = QKeySequence::mnemonic(button.text());
+    return mnemonic.isEmpty() ? Qt::Key_unknown : mnemonic[0].key();
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {

@@ -86,9 +86,20 @@ bool IsEnter(const QKeyEvent& event);
 // True for Enter with no modifier held but the keypad's: the only Enter that presses a button.
 bool IsPlainEnter(const QKeyEvent& event);
 
+// The modifiers that decide where a key goes: with Ctrl or Meta held it is a command, never a
+// character or an access key; with Alt held (and no command modifier) a character is an access key.
+struct HeldModifiers {
+    bool command;
+    bool alt;
+};
+HeldModifiers Held(const QKeyEvent& event);
+
 // True for a character typed with Alt held (Shift aside, no Ctrl): such a character belongs to the
 // window's access keys, never to the text.
 bool IsAltCharacter(const QKeyEvent& event);
+
+// The key marked with '&' in a button's caption, Qt::Key_unknown when none is.
+Qt::Key AccessKey(const QPushButton& button);
 
 // A single-line entry with no length limit. Focus that arrives by the keyboard selects the whole
 // text; a click places the cursor. A text that is set, pasted, dropped or committed ends at its

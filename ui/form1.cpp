@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -237,10 +236,8 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     }
     // A character goes to the access keys from a button, and from anywhere when typed with Alt
     // held; the one access key is Close's, in either case (Shift or Caps Lock).
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool isCloseKey =
-        event->key() == CloseKey() && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier));
-    if (isCloseKey && ((modifiers & Qt::AltModifier) || focusedButton != nullptr)) {
+    const HeldModifiers held = Held(*event);
+    if (event->key() == closeKey_ && !held.command && (held.alt || focusedButton != nullptr)) {
         BitBtn3->click();
         return;
     }
@@ -248,10 +245,4 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         return; // no other access key: the character changes nothing
     }
     TForm::keyPressEvent(event);
-}
-
-// The letter marked in Close's caption; the caption is the one place that names it.
-Qt::Key TForm1::CloseKey() const {
-    const QKeySequence mnemonic = QKeySequence::mnemonic(BitBtn3->text());
-    return mnemonic.isEmpty() ? Qt::Key_unknown : mnemonic[0].key();
 }

@@ -55,6 +55,11 @@ public:
     TBitBtn* const BitBtn2 = Built<ControlId::BitBtn2>();
     TBitBtn* const BitBtn3 = Built<ControlId::BitBtn3>();
 
+private:
+    // The letter marked in Close's caption, which is the one place that names it.
+    const Qt::Key closeKey_ = AccessKey(*BitBtn3);
+
+public:
     // The control built for a row of the stored form.
     QWidget* Control(ControlId id) const { return controls_[RowIndex(id)]; }
 
@@ -79,7 +84,6 @@ protected:
 private:
     void UpdateDefaultButton(QWidget* focused);
     TBitBtn* FocusedButton() const;
-    Qt::Key CloseKey() const;
 
     QMetaObject::Connection focusTracking_;
 };
