@@ -124,6 +124,7 @@ class TestForm1 : public QObject {
 private slots:
     void initTestCase();
     void firstShow();
+    void shownInactive();
     void calculate_data();
     void calculate();
     void clear();
@@ -187,6 +188,22 @@ void TestForm1::firstShow() {
              qPrintable(drawnFamily));
     QVERIFY(QFontMetrics(form.Label1->font()).inFontUcs4(U'学'));
     QCOMPARE(QFontInfo(form.BitBtn1->font()).pixelSize(), 12);
+}
+
+// Shown and drawn before the window system activates it (a desktop may never, to keep the focus
+// where it is), the window still marks OK as the button Enter presses and keeps the first entry as
+// its focus for when it is activated.
+void TestForm1::shownInactive() {
+    TForm1 form;
+    form.FormCreate();
+    form.show();
+    form.grab(); // a paint without handing the activation a turn of the event loop
+    QVERIFY(!form.isActiveWindow());
+
+    QVERIFY(form.BitBtn2->isDefault());
+    QVERIFY(!form.BitBtn1->isDefault());
+    QVERIFY(!form.BitBtn3->isDefault());
+    QCOMPARE(Name(form.focusWidget()), QStringLiteral("Edit1"));
 }
 
 void TestForm1::calculate_data() {
