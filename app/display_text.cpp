@@ -65,9 +65,6 @@ DisplayText ToDisplayText(const QString& message, QuotedSpan quoted, qreal cutWi
         shown.anchors.push_back({text.size(), next});
     };
     for (qsizetype i = 0; i < message.size();) {
-        if (i == quoted.start && isolated) {
-            mark(FirstStrongIsolate, i);
-        }
         const QChar c = message.at(i);
         const bool lineBreak =
             c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
@@ -85,6 +82,10 @@ DisplayText ToDisplayText(const QString& message, QuotedSpan quoted, qreal cutWi
                 lineWidth = 0;
             }
             lineWidth += width;
+        }
+        // After the cut, so that a quote cut at its start opens its isolate in the new block.
+        if (i == quoted.start && isolated) {
+            mark(FirstStrongIsolate, i);
         }
         if (c == u'\r' && i + 1 < message.size() && message.at(i + 1) == u'\n') {
             i += 2;

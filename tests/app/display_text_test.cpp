@@ -96,6 +96,8 @@ void DisplayTextTest::shown_data() {
     QTest::newRow("a right-to-left quote longer than a block: isolated again after each cut")
         << QStringLiteral("'[\u05D0\u05D1|[\u05D2\u05D3\u05D4|[\u05D5\u05D6\u05D7]|' x") << 1 << 8
         << 3;
+    QTest::newRow("a cut at the start of a quote: its isolate opens after the cut")
+        << QStringLiteral("ab|[\u05D0\u05D1]") << 2 << 2 << 2;
     QTest::newRow("a surrogate pair at the width stays whole")
         << QStringLiteral("ab\U0001F600|c") << 0 << 0 << 3;
     QTest::newRow("a surrogate pair past the width moves whole")
