@@ -18,10 +18,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -31,39 +29,6 @@ namespace {
 constexpr qsizetype MeasuredTextLimit = 100'000;
 constexpr int MinTextWidth = 200;
 constexpr int MaxTextWidth = 640;
-
-constexpr QChar FirstStrongIsolate(0x2068);
-constexpr QChar PopDirectionalIsolate(0x2069);
-
-// True when `text` holds a character that can move the text around it: a strong right-to-left
-// letter, or an explicit embedding, override or isolate. Anything else keeps its place in a
-// left-to-right sentence without being isolated.
-bool CanReorder(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirLRE:
-        case QChar::DirLRO:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirPDF:
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-        case QChar::DirPDI:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
-}
 
 QScreen* ScreenOf(const QWidget* owner) {
     QScreen* screen = owner != nullptr ? owner->screen() : nullptr;
@@ -87,7 +52,10 @@ public:
         option.setTextDirection(Qt::LeftToRight);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         document()->setDefaultTextOption(option);
-        setPlainText(Display(quoted, cutWidth));
+        const QFontMetricsF metrics(document()->defaultFont());
+        shown_ = ToDisplayText(message, quoted, cutWidth,
+                               [&metrics](QChar c) { return metrics.horizontalAdvance(c); });
+        setPlainText(shown_.text);
     }
 
     const QString& Message() const { return message_; }
@@ -95,93 +63,15 @@ public:
 protected:
     QMimeData* createMimeDataFromSelection() const override {
         const QTextCursor cursor = textCursor();
-        const qsizetype start = ToMessage(cursor.selectionStart());
+        const qsizetype start = shown_.ToMessage(cursor.selectionStart());
         auto* data = new QMimeData;
-        data->setText(message_.mid(start, ToMessage(cursor.selectionEnd()) - start));
+        data->setText(message_.mid(start, shown_.ToMessage(cursor.selectionEnd()) - start));
         return data;
     }
 
 private:
-    // From `document` on, document positions count up along the message from `message`.
-    struct Anchor {
-        int document;
-        qsizetype message;
-    };
-
-    // The message with isolation marks around the quoted part where it needs them, and its lines
-    // cut where they reach `cutWidth`. Marks and cuts take a document position but no message
-    // character; CR LF takes two message characters but one block break. Without marks and cuts
-    // the document holds exactly the message, as assistive technology reads it.
-    QString Display(MessageDialog::Span quoted, qreal cutWidth) {
-        const bool isolated =
-            quoted.length > 0 && CanReorder(QStringView(message_).mid(quoted.start, quoted.length));
-        const qsizetype quotedEnd = isolated ? quoted.start + quoted.length : -1;
-        const QFontMetricsF metrics(document()->defaultFont());
-        // Advances by UTF-16 unit, measured once each; negative until measured.
-        std::vector<qreal> advances(cutWidth > 0 ? 0x10000 : 0, -1);
-        qreal lineWidth = 0;
-        QString display;
-        display.reserve(message_.size() + 2);
-        int position = 0;
-        const auto mark = [&](QChar c, qsizetype next) {
-            display += c;
-            anchors_.push_back({++position, next});
-        };
-        for (qsizetype i = 0; i < message_.size();) {
-            if (i == quoted.start && quotedEnd > 0) {
-                mark(FirstStrongIsolate, i);
-            }
-            const QChar c = message_.at(i);
-            const bool inQuote = i > quoted.start && i < quotedEnd;
-            const bool lineBreak = c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator ||
-                                   c == QChar::LineSeparator;
-            if (cutWidth > 0 && !lineBreak && !c.isLowSurrogate() && !c.isMark()) {
-                qreal& advance = advances[c.unicode()];
-                if (advance < 0) {
-                    advance = metrics.horizontalAdvance(c);
-                }
-                if (lineWidth > 0 && lineWidth + advance > cutWidth) {
-                    mark(QChar::ParagraphSeparator, i);
-                    if (inQuote) {
-                        // A paragraph break ends every isolate; the rest of the quote needs its
-                        // own.
-                        mark(FirstStrongIsolate, i);
-                    }
-                    lineWidth = 0;
-                }
-                lineWidth += advance;
-            }
-            if (c == u'\r' && i + 1 < message_.size() && message_.at(i + 1) == u'\n') {
-                display += QStringLiteral("\r\n");
-                i += 2;
-                anchors_.push_back({++position, i});
-            } else {
-                display += c;
-                ++position;
-                ++i;
-            }
-            if (lineBreak) {
-                lineWidth = 0;
-            }
-            if (i == quotedEnd) {
-                mark(PopDirectionalIsolate, i);
-            } else if (i > quoted.start && i < quotedEnd && c.direction() == QChar::DirB) {
-                mark(FirstStrongIsolate, i);
-            }
-        }
-        return display;
-    }
-
-    qsizetype ToMessage(int position) const {
-        const auto after =
-            std::upper_bound(anchors_.begin(), anchors_.end(), position,
-                             [](int p, const Anchor& anchor) { return p < anchor.document; });
-        const Anchor from = after == anchors_.begin() ? Anchor{0, 0} : *(after - 1);
-        return qMin(message_.size(), from.message + (position - from.document));
-    }
-
     QString message_;
-    std::vector<Anchor> anchors_;
+    DisplayText shown_;
 };
 
 MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidget* owner)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/display_text.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -21,10 +23,7 @@ public:
     // Characters of the text that come from outside, such as a mistyped count. Where they hold
     // right-to-left letters or explicit direction marks, they are shown isolated from the text
     // around them, so that their writing direction cannot turn it around.
-    struct Span {
-        qsizetype start;
-        qsizetype length;
-    };
+    using Span = QuotedSpan;
 
     MessageDialog(Kind kind, const QString& text, Span quoted = {}, QWidget* owner = nullptr);
 

@@ -7,8 +7,11 @@
 # The script runs with an empty environment and a PATH that holds only the stand-ins below, so it
 # can reach no real package or locale tool: nothing on this machine is installed or changed, and
 # the system's package state does not matter.
+# Usage: install_deps_test.sh SCRIPT CASE, where CASE names one of the case_ functions below.
+# CTest runs each case as a test of its own, so that a failure names its case.
 set -euo pipefail
 script=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
+name=${2:?usage: install_deps_test.sh SCRIPT CASE}
 stubs=$(mktemp -d)
 trap 'rm -rf "$stubs"' EXIT
 
@@ -26,23 +29,20 @@ for tool in bash grep env tail; do
     ln -s "$(command -v "$tool")" "$stubs/$tool"
 done
 # Tools that change the system, as stand-ins that only fail: none of the cases may get that far.
-failing() {
-    for tool in dpkg locale-gen sed tee; do
-        stub "$tool" 'echo "$0 must not be reached" >&2; exit 1'
-    done
-}
-failing
+for tool in dpkg locale-gen sed tee; do
+    stub "$tool" 'echo "$0 must not be reached" >&2; exit 1'
+done
 # Every query notes the package, so that the message can be held against what was asked.
 missing() { stub dpkg-query "echo \"\$3\" >>'$stubs/queried'; exit 1"; }
 installed() { stub dpkg-query 'echo "install ok installed"'; }
-no_locale() { rm -f "$stubs/locale"; }
 has_locale() { stub locale 'echo C; echo ja_JP.utf8'; }
+not_root() { stub id 'echo 1000'; }
+root() { stub id 'echo 0'; }
 
-failures=0
 fail() {
     echo "FAIL $name: $*"
     echo "$output"
-    failures=$((failures + 1))
+    exit 1
 }
 
 # Runs the script by a relative path from its own folder, as make does from the checkout.
@@ -55,12 +55,11 @@ run() {
     set -e
 }
 
-# check NAME GROUP WHAT REASON COMMAND: the message names WHAT as missing (N standing for the
-# number of packages asked about), lists those packages each once, and ends with REASON and
-# COMMAND, in lines of at most 100 characters.
+# check GROUP WHAT REASON COMMAND: the message names WHAT as missing (N standing for the number
+# of packages asked about), lists those packages each once, and ends with REASON and COMMAND, in
+# lines of at most 100 characters.
 check() {
-    name=$1
-    local group=$2 what=$3 reason=$4 command=$5
+    local group=$1 what=$2 reason=$3 command=$4
     run "$group"
     local asked needs listed
     asked=$(sort "$stubs/queried" 2>/dev/null || true)
@@ -82,66 +81,89 @@ check() {
         fail "the packages listed are not those missing, each once"
     elif awk 'length > 100 { found = 1 } END { exit !found }' <<<"$output"; then
         fail "lines over 100 characters"
-    else
-        echo "ok   $name"
     fi
+    echo "ok   $name"
 }
 
 su_command() { echo "su - -c '$script $1'"; }
 no_sudo="this user is not root and there is no sudo; run as root (su asks for root's password):"
 
-stub id 'echo 1000'
-missing
-no_locale
-check "not root, no sudo, packages and locale missing" test \
-    "these N packages and the ja_JP.UTF-8 locale" "$no_sudo" "$(su_command test)"
-has_locale
-check "not root, no sudo, the run group missing" run "these N packages" "$no_sudo" \
-    "$(su_command run)"
-installed
-no_locale
-check "not root, no sudo, only the locale missing" test "the ja_JP.UTF-8 locale" "$no_sudo" \
-    "$(su_command test)"
+# Each case starts with no locale, no sudo and no apt-get.
 
-stub id 'echo 0'
-missing
-stub apt-get 'echo "E: Could not open lock file" >&2; exit 100'
-check "root, apt-get update fails" test "these N packages and the ja_JP.UTF-8 locale" \
-    "apt-get update failed; run as root:" "$script test"
-stub apt-get 'case "$1" in update) exit 0 ;; *) exit 100 ;; esac'
-check "root, apt-get install fails" run "these N packages" "apt-get install failed; run as root:" \
-    "$script run"
-stub id 'echo 1000'
-stub sudo 'exec "$@"'
-check "not root, through sudo, apt-get install fails" run "these N packages" \
-    "apt-get install failed; run as root (su asks for root's password):" "$(su_command run)"
-rm "$stubs/sudo"
+case_no_sudo_packages_and_locale_missing() {
+    not_root
+    missing
+    check test "these N packages and the ja_JP.UTF-8 locale" "$no_sudo" "$(su_command test)"
+}
 
-# The printed command, run as root, does it all in one round.
-name="the command printed without sudo, run as root"
-missing
-no_locale
-run test
-printed=$(tail -n 1 <<<"$output")
-asked=$(tr '\n' ' ' <"$stubs/queried")
-stub id 'echo 0'
-stub su '[ "$1 $2" = "- -c" ] && exec bash -c "$3"'
-recording apt-get sed tee locale-gen
-rm -f "$stubs/calls"
-set +e
-output=$(env -i PATH="$stubs" /bin/bash -c "$printed" 2>&1)
-status=$?
-set -e
-calls=$(cat "$stubs/calls" 2>/dev/null || true)
-if [ "$status" -ne 0 ]; then
-    fail "exit $status"
-elif [ "$(head -n 2 <<<"$calls")" != "apt-get update
+case_no_sudo_run_group_missing() {
+    not_root
+    missing
+    has_locale
+    check run "these N packages" "$no_sudo" "$(su_command run)"
+}
+
+case_no_sudo_only_locale_missing() {
+    not_root
+    installed
+    check test "the ja_JP.UTF-8 locale" "$no_sudo" "$(su_command test)"
+}
+
+case_root_apt_get_update_fails() {
+    root
+    missing
+    stub apt-get 'echo "E: Could not open lock file" >&2; exit 100'
+    check test "these N packages and the ja_JP.UTF-8 locale" "apt-get update failed; run as root:" \
+        "$script test"
+}
+
+case_root_apt_get_install_fails() {
+    root
+    missing
+    stub apt-get 'case "$1" in update) exit 0 ;; *) exit 100 ;; esac'
+    check run "these N packages" "apt-get install failed; run as root:" "$script run"
+}
+
+case_sudo_apt_get_install_fails() {
+    not_root
+    missing
+    stub apt-get 'case "$1" in update) exit 0 ;; *) exit 100 ;; esac'
+    stub sudo 'exec "$@"'
+    check run "these N packages" \
+        "apt-get install failed; run as root (su asks for root's password):" "$(su_command run)"
+}
+
+# The command printed without sudo, run as root, does it all in one round.
+case_printed_command_run_as_root() {
+    not_root
+    missing
+    run test
+    local printed asked calls
+    printed=$(tail -n 1 <<<"$output")
+    asked=$(tr '\n' ' ' <"$stubs/queried")
+    root
+    stub su '[ "$1 $2" = "- -c" ] && exec bash -c "$3"'
+    recording apt-get sed tee locale-gen
+    rm -f "$stubs/calls"
+    set +e
+    output=$(env -i PATH="$stubs" /bin/bash -c "$printed" 2>&1)
+    status=$?
+    set -e
+    calls=$(cat "$stubs/calls" 2>/dev/null || true)
+    if [ "$status" -ne 0 ]; then
+        fail "exit $status"
+    elif [ "$(head -n 2 <<<"$calls")" != "apt-get update
 apt-get install -y --no-install-recommends ${asked% }" ]; then
-    fail "expected apt-get update, then one install of every missing package, got: $calls"
-elif ! grep -q '^sed -i .*/etc/locale.gen$' <<<"$calls" || [ "$(tail -n 1 <<<"$calls")" != "locale-gen " ]; then
-    fail "expected the locale enabled and generated, got: $calls"
-else
+        fail "expected apt-get update, then one install of every missing package, got: $calls"
+    elif ! grep -q '^sed -i .*/etc/locale.gen$' <<<"$calls" ||
+        [ "$(tail -n 1 <<<"$calls")" != "locale-gen " ]; then
+        fail "expected the locale enabled and generated, got: $calls"
+    fi
     echo "ok   $name"
-fi
+}
 
-exit $((failures > 0))
+if [ "$(type -t "case_$name")" != function ]; then
+    echo "no case '$name'" >&2
+    exit 2
+fi
+"case_$name"
