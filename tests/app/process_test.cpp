@@ -536,38 +536,40 @@ void ProcessTest::signalClosesBox() {
 }
 
 void ProcessTest::separatorFromLocale_data() {
-    QTest::addColumn<QString>("variable");
-    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("variables");
     QTest::addColumn<QByteArray>("separator");
 
-    QTest::newRow("LANG=C: ','") << "LANG"
-                                 << "C" << QByteArray("2c");
-    QTest::newRow("LANG unset: ','") << ""
-                                     << "" << QByteArray("2c");
-    QTest::newRow("LANG=de_DE.UTF-8: '.'") << "LANG"
-                                           << "de_DE.UTF-8" << QByteArray("2e");
-    QTest::newRow("LANG=ja_JP.UTF-8: ','") << "LANG"
-                                           << "ja_JP.UTF-8" << QByteArray("2c");
+    QTest::newRow("LANG=C: ','") << QStringList{"LANG=C"} << QByteArray("2c");
+    QTest::newRow("LANG unset: ','") << QStringList() << QByteArray("2c");
+    QTest::newRow("LANG=de_DE.UTF-8: '.'") << QStringList{"LANG=de_DE.UTF-8"} << QByteArray("2e");
+    QTest::newRow("LANG=ja_JP.UTF-8: ','") << QStringList{"LANG=ja_JP.UTF-8"} << QByteArray("2c");
     QTest::newRow("LANG=fr_FR.UTF-8: U+202F is several bytes, ','")
-        << "LANG"
-        << "fr_FR.UTF-8" << QByteArray("2c");
+        << QStringList{"LANG=fr_FR.UTF-8"} << QByteArray("2c");
     QTest::newRow("LANG=de_CH.UTF-8: U+2019 is several bytes, ','")
-        << "LANG"
-        << "de_CH.UTF-8" << QByteArray("2c");
-    QTest::newRow("LC_NUMERIC=de_DE.UTF-8: '.'") << "LC_NUMERIC"
-                                                 << "de_DE.UTF-8" << QByteArray("2e");
-    QTest::newRow("LC_ALL=de_DE.UTF-8: '.'") << "LC_ALL"
-                                             << "de_DE.UTF-8" << QByteArray("2e");
+        << QStringList{"LANG=de_CH.UTF-8"} << QByteArray("2c");
+    QTest::newRow("LC_NUMERIC=de_DE.UTF-8: '.'")
+        << QStringList{"LC_NUMERIC=de_DE.UTF-8"} << QByteArray("2e");
+    QTest::newRow("LC_ALL=de_DE.UTF-8: '.'")
+        << QStringList{"LC_ALL=de_DE.UTF-8"} << QByteArray("2e");
+    // The C library's order: LC_ALL before LC_NUMERIC before LANG, an empty one counting as unset.
+    QTest::newRow("LANG=de_DE.UTF-8 LC_ALL=C: LC_ALL first, ','")
+        << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=C"} << QByteArray("2c");
+    QTest::newRow("LANG=de_DE.UTF-8 LC_NUMERIC=C: LC_NUMERIC before LANG, ','")
+        << QStringList{"LANG=de_DE.UTF-8", "LC_NUMERIC=C"} << QByteArray("2c");
+    QTest::newRow("LC_NUMERIC=de_DE.UTF-8 LC_ALL=C: LC_ALL before LC_NUMERIC, ','")
+        << QStringList{"LC_NUMERIC=de_DE.UTF-8", "LC_ALL=C"} << QByteArray("2c");
+    QTest::newRow("LANG=de_DE.UTF-8 LC_ALL empty: '.'")
+        << QStringList{"LANG=de_DE.UTF-8", "LC_ALL="} << QByteArray("2e");
 }
 
 void ProcessTest::separatorFromLocale() {
-    QFETCH(QString, variable);
-    QFETCH(QString, locale);
+    QFETCH(QStringList, variables);
     QFETCH(QByteArray, separator);
 
     QProcessEnvironment environment = OffscreenEnvironment();
-    if (!variable.isEmpty()) {
-        environment.insert(variable, locale);
+    for (const QString& variable : variables) {
+        const qsizetype equals = variable.indexOf(u'=');
+        environment.insert(variable.left(equals), variable.mid(equals + 1));
     }
     QProcess probe;
     probe.setProcessEnvironment(environment);
