@@ -11,6 +11,8 @@
 //                         "stuck" and waits for a line on stdin
 //   no-socket-pair        with one free descriptor, too few for a socket pair, builds the lifetime
 //                         as main does, prints "caught" and waits for a line on stdin
+//   warn-when-shown       runs the start-up with a window that writes a warning through Qt once it
+//                         is shown, and stays open
 //   create-error          runs the start-up with a window whose create handler fails, printing
 //                         "box up" while the error box is open and "shown" if the window shows
 #include "app/application.h"
@@ -59,6 +61,14 @@ protected:
         Print("shown");
         StandInForm::showEvent(event);
         QTimer::singleShot(0, this, &QWidget::close);
+    }
+};
+
+class WarningForm : public StandInForm {
+protected:
+    void showEvent(QShowEvent* event) override {
+        StandInForm::showEvent(event);
+        qWarning("warning once shown");
     }
 };
 
@@ -128,6 +138,9 @@ int main(int argc, char* argv[]) {
             });
             return form;
         });
+    }
+    if (scenario == u"warn-when-shown") {
+        return application.Run([] { return std::make_unique<WarningForm>(); });
     }
     if (scenario == u"create-error") {
         return application.Run([] { return std::make_unique<FailingCreateForm>(); });
