@@ -6,15 +6,15 @@
 
 class QObject;
 
-// The process around the application object: built in main once the standard streams are open
-// (OpenClosedStandardStreams), before anything else, and kept to the end of main. From its
-// construction on, SIGTERM, SIGINT and SIGHUP end the program normally, with exit code 0: the
-// handler only records the signal and wakes the event loop, and stays in place until the process
-// exits, so a later signal changes nothing. Where no event loop has ended the program half a second
-// after the first signal (one that never started, or is stuck), the process ends itself with exit
-// code 0. Where no socket pair can be made, one line on stderr says so and the signals keep their
-// default action. Qt's messages are held back from its construction until Opened, or until it
-// ends, and a start-up without a display ends as PlatformStart says. One per process.
+// The process around the application object: built in main right after OpenClosedStandardStreams,
+// before the application object, and kept to the end of main. From its construction on, SIGTERM,
+// SIGINT and SIGHUP end the program normally, with exit code 0: the handler only records the signal
+// and wakes the event loop, and stays in place until the process exits, so a later signal changes
+// nothing. Where no event loop has ended the program half a second after the first signal (one that
+// never started, or is stuck), the process ends itself with exit code 0. Where no socket pair can
+// be made, one line on stderr says so and the signals keep their default action. Qt's messages are
+// held back from its construction until Opened, or until it ends, and a start-up without a display
+// ends as PlatformStart says. One per process.
 class Lifetime {
 public:
     Lifetime();
