@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "app/signal_bridge.h"
+#include "app/lifetime.h"
 #include "app/silent_buses.h"
 #include "app/standard_streams.h"
 #include "ui/form1.h"
@@ -8,8 +8,8 @@
 
 int main(int argc, char** argv) {
     OpenClosedStandardStreams();
-    CatchTerminationSignals();
+    Lifetime lifetime;
     LeaveOutSilentBuses();
-    TApplication app(argc, argv);
+    TApplication app(argc, argv, lifetime);
     return app.Run([] { return std::make_unique<TForm1>(); });
 }

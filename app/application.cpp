@@ -3,17 +3,22 @@
 #include "app/application_title.h"
 #include "app/boxes.h"
 #include "app/group_separator.h"
-#include "app/signal_bridge.h"
+#include "app/lifetime.h"
 #include "fare/exception.h"
 
 #include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), title_(QString::fromStdString(DeriveApplicationTitle(
-                                    QCoreApplication::applicationFilePath().toStdString()))) {
-    Opened();
+TApplication::TApplication(int& argc, char** argv, Lifetime& lifetime)
+    : QApplication(argc, argv), lifetime_(lifetime),
+      title_(QString::fromStdString(
+          DeriveApplicationTitle(QCoreApplication::applicationFilePath().toStdString()))) {
+    lifetime.Opened(this, [this] {
+        // Closing a box rejects it; exit then ends its nested loop along with the main one.
+        closeAllWindows();
+        exit(0);
+    });
     LoadGroupSeparator();
     LoadQtTexts(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // Not setApplicationDisplayName, which Qt would append to every window title.
@@ -22,7 +27,6 @@ TApplication::TApplication(int& argc, char** argv)
     setDesktopFileName(QStringLiteral("io.kippu.Kippu"));
     // Forms have no icon of their own; every window shows the application's.
     setWindowIcon(QIcon(QStringLiteral(":/icons/kippu.png")));
-    connect(new SignalBridge(this), &SignalBridge::Received, this, &TApplication::Terminate);
 }
 
 TApplication::~TApplication() = default;
@@ -46,17 +50,18 @@ bool TApplication::LoadQtTexts(const QString& directory) {
 int TApplication::Run(const FormFactory& createForm) {
     try {
         // A signal during the start-up ends it before any window appears.
-        if (Ending()) {
+        if (lifetime_.Ending()) {
             return 0;
         }
         const std::unique_ptr<TForm> form = createForm();
         // Every control exists now, and the window is not yet shown.
         Dispatch([&form] { form->FormCreate(); });
-        if (Ending()) {
+        if (lifetime_.Ending()) {
             return 0;
         }
         form->show();
-        // A signal from here on waits in the bridge's socket and ends the loop as soon as it runs.
+        // A signal from here on waits in the lifetime's socket and ends the loop as soon as it
+        // runs.
         exec();
     } catch (const Exception& e) {
         ShowErrorBox(e);
@@ -79,20 +84,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         ShowErrorBox(e);
         return true;
     }
-}
-
-void TApplication::Terminate() {
-    if (terminated_) {
-        return;
-    }
-    terminated_ = true;
-    // Closing a box rejects it; exit then ends its nested loop along with the main one.
-    closeAllWindows();
-    exit(0);
-}
-
-bool TApplication::Ending() const {
-    return terminated_ || TerminationSignalReceived();
 }
 
 bool TApplication::event(QEvent* event) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/platform_start.h"
-
 #include <QApplication>
 #include <QTranslator>
 #include <QWidget>
@@ -10,6 +8,7 @@
 #include <memory>
 
 class Exception;
+class Lifetime;
 
 // A form of the application: a top-level window whose create handler runs once it and all its
 // controls exist, before it is first shown.
@@ -24,14 +23,16 @@ public:
 using FormFactory = std::function<std::unique_ptr<TForm>()>;
 
 // The application object: title, start-up, the dispatch that reports escaped exceptions, the
-// reaction to locale changes and to termination signals. Constructing it reads the locale's
-// digit-group separator, derives the title, which is also the application name (X window
-// class), and loads Qt's Japanese texts; the main window keeps its own caption. When Qt cannot
-// start its platform (no display to open, a plugin missing) it says why and ends the process with
-// exit code 1.
-class TApplication : private PlatformStart, public QApplication {
+// reaction to locale changes and to termination signals. It is built within the process's
+// Lifetime, which catches those signals and holds Qt's start-up messages until the display is
+// open; a signal closes open boxes as cancelled and the windows, and ends every event loop, and
+// Run returns 0. Constructing it reads the locale's digit-group separator, derives the title, which
+// is also the application name (X window class), and loads Qt's Japanese texts; the main window
+// keeps its own caption. When Qt cannot start its platform (no display to open, a plugin missing)
+// it says why and ends the process with exit code 1.
+class TApplication : public QApplication {
 public:
-    TApplication(int& argc, char** argv);
+    TApplication(int& argc, char** argv, Lifetime& lifetime);
     ~TApplication() override;
 
     static TApplication* Instance();
@@ -57,21 +58,14 @@ public:
     // the error box and the event counts as handled.
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Ends the application as a termination signal does: open boxes close as cancelled, the
-    // windows close, every event loop ends, and Run returns 0. Only the first call acts.
-    void Terminate();
-
 protected:
     // LocaleChange reads the digit-group separator again.
     bool event(QEvent* event) override;
 
 private:
-    // Terminated, or a termination signal has arrived and the loop has not yet seen it.
-    bool Ending() const;
-
+    Lifetime& lifetime_;
     QString title_;
     QTranslator qtTexts_;
-    bool terminated_ = false;
 };
 
 // Shorthand for TApplication::Instance()->Title().

@@ -5,6 +5,7 @@
 // Prints "name median min max" lines in milliseconds.
 #include "app/application.h"
 #include "app/boxes.h"
+#include "app/lifetime.h"
 #include "fare/exception.h"
 #include "ui/form1.h"
 
@@ -109,7 +110,8 @@ std::vector<double> EnterTimes(TForm& form, int rounds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv);
+    Lifetime lifetime;
+    TApplication app(argc, argv, lifetime);
     TForm1 form;
     form.FormCreate();
     form.show();

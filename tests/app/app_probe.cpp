@@ -9,14 +9,15 @@
 //                         once the window is shown
 //   stuck-loop            runs the start-up with a window whose first event handler prints
 //                         "stuck" and waits for a line on stdin
-//   no-socket-pair        with one free descriptor, too few for a socket pair, catches the
-//                         termination signals as main does, prints "caught" and waits for a line
-//                         on stdin
+//   no-socket-pair        with one free descriptor, too few for a socket pair, builds the lifetime
+//                         as main does, prints "caught" and waits for a line on stdin
+//   warn-when-shown       runs the start-up with a window that writes a warning through Qt once it
+//                         is shown, and stays open
 //   create-error          runs the start-up with a window whose create handler fails, printing
 //                         "box up" while the error box is open and "shown" if the window shows
 #include "app/application.h"
+#include "app/lifetime.h"
 #include "app/message_dialog.h"
-#include "app/signal_bridge.h"
 #include "fare/amount_format.h"
 #include "fare/exception.h"
 #include "stand_in_form.h"
@@ -63,6 +64,14 @@ protected:
     }
 };
 
+class WarningForm : public StandInForm {
+protected:
+    void showEvent(QShowEvent* event) override {
+        StandInForm::showEvent(event);
+        qWarning("warning once shown");
+    }
+};
+
 class FailingCreateForm : public ShowReportingForm {
 public:
     void FormCreate() override {
@@ -95,13 +104,13 @@ std::unique_ptr<TForm> GatedForm() {
 int main(int argc, char* argv[]) {
     if (argc > 1 && argv[1] == std::string_view("no-socket-pair")) {
         LeaveOneDescriptor();
-        CatchTerminationSignals();
+        const Lifetime lifetime;
         Print("caught");
         WaitForLine();
         return 0;
     }
-    CatchTerminationSignals();
-    TApplication application(argc, argv);
+    Lifetime lifetime;
+    TApplication application(argc, argv, lifetime);
     const QStringList arguments = QCoreApplication::arguments();
     const QString scenario = arguments.value(1);
 
@@ -129,6 +138,9 @@ int main(int argc, char* argv[]) {
             });
             return form;
         });
+    }
+    if (scenario == u"warn-when-shown") {
+        return application.Run([] { return std::make_unique<WarningForm>(); });
     }
     if (scenario == u"create-error") {
         return application.Run([] { return std::make_unique<FailingCreateForm>(); });

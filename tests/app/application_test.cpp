@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/lifetime.h"
 #include "app/message_dialog.h"
 #include "box_watcher.h"
 #include "fare/exception.h"
@@ -205,7 +206,8 @@ void ApplicationTest::qtTextsMissing() {
 }
 
 int main(int argc, char* argv[]) {
-    TApplication application(argc, argv);
+    Lifetime lifetime;
+    TApplication application(argc, argv, lifetime);
     ApplicationTest test;
     return QTest::qExec(&test, argc, argv);
 }

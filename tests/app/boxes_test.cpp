@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/boxes.h"
+#include "app/lifetime.h"
 #include "app/message_dialog.h"
 #include "box_watcher.h"
 #include "fare/convert_count.h"
@@ -538,7 +539,8 @@ void BoxesTest::textAreaTakesNoFocus() {
 }
 
 int main(int argc, char* argv[]) {
-    TApplication application(argc, argv);
+    Lifetime lifetime;
+    TApplication application(argc, argv, lifetime);
     BoxesTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -10,8 +10,10 @@
 #include <array>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -123,6 +125,57 @@ bool WaitForLine(QProcess& process, const QByteArray& line) {
     }
     return false;
 }
+
+// Waits until the process has written `text` to stderr.
+bool WaitForError(QProcess& process, const QByteArray& text) {
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray seen;
+    while (!seen.contains(text) && process.waitForReadyRead(PatienceMs)) {
+        seen += process.readAllStandardError();
+    }
+    return seen.contains(text);
+}
+
+// A named pipe that the program under test reads as the file a variable names. Opening a pipe
+// waits for a writer, and reading it waits for data: the program stops right there, at a point of
+// its own start-up, until Release.
+class Gate {
+public:
+    explicit Gate(const QString& path) : path_(QFile::encodeName(path)) {
+        made_ = ::mkfifo(path_.constData(), 0600) == 0;
+    }
+    ~Gate() { Release(); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    bool Made() const { return made_; }
+
+    // Returns once the program has opened the pipe and waits on it; false when it never did.
+    bool Reached() {
+        QElapsedTimer waited;
+        waited.start();
+        // Without a reader, opening for writing fails at once instead of waiting.
+        while ((fd_ = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+               waited.elapsed() < PatienceMs) {
+            QThread::usleep(200);
+        }
+        return fd_ >= 0;
+    }
+
+    // Gives the program `content` and the end of the file; it goes on from there.
+    void Release(const QByteArray& content = {}) {
+        if (fd_ >= 0) {
+            [[maybe_unused]] const auto written = ::write(fd_, content.constData(), content.size());
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    QByteArray path_;
+    bool made_ = false;
+    int fd_ = -1;
+};
 
 // An X display number that no server holds.
 QString FreeDisplay() {
@@ -249,6 +302,8 @@ private slots:
     void signalEndsProgram();
     void signalDuringStartUp_data();
     void signalDuringStartUp();
+    void signalWhileQtStarts_data();
+    void signalWhileQtStarts();
     void signalBeforeWindow_data();
     void signalBeforeWindow();
     void signalInStuckLoop_data();
@@ -269,6 +324,8 @@ private slots:
     void exitStatusDocumented();
     void closedStandardStreams_data();
     void closedStandardStreams();
+    void messagesWhileRunning_data();
+    void messagesWhileRunning();
 };
 
 void ProcessTest::signalEndsProgram_data() {
@@ -352,6 +409,40 @@ void ProcessTest::signalDuringStartUp() {
     qInfo("%d launches, signal at 0..%d ms: %s; %d of them before the handler existed", launches,
           LastDelayMs, qPrintable(Tally(outcomes)), beforeHandler);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+void ProcessTest::signalWhileQtStarts_data() {
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// The program is held inside the application object's construction, before it connects to its
+// display, where Qt reads the logging rules that QT_LOGGING_CONF names; the signal sent there ends
+// the start-up with exit code 0 once it goes on.
+void ProcessTest::signalWhileQtStarts() {
+    QFETCH(int, signal);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Gate rules(folder.filePath(QStringLiteral("rules")));
+    QVERIFY(rules.Made());
+    QProcessEnvironment environment = OffscreenEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_CONF"), folder.filePath(QStringLiteral("rules")));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KIPPU_PATH), {});
+    QVERIFY(program.waitForStarted(PatienceMs));
+    QVERIFY(rules.Reached());
+    QVERIFY(!PlatformLoaded(program.processId()));
+
+    ::kill(static_cast<pid_t>(program.processId()), signal);
+    rules.Release("[Rules]\n");
+
+    QVERIFY(program.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(program), QStringLiteral("exit 0"));
 }
 
 void ProcessTest::signalBeforeWindow_data() {
@@ -536,38 +627,40 @@ void ProcessTest::signalClosesBox() {
 }
 
 void ProcessTest::separatorFromLocale_data() {
-    QTest::addColumn<QString>("variable");
-    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("variables");
     QTest::addColumn<QByteArray>("separator");
 
-    QTest::newRow("LANG=C: ','") << "LANG"
-                                 << "C" << QByteArray("2c");
-    QTest::newRow("LANG unset: ','") << ""
-                                     << "" << QByteArray("2c");
-    QTest::newRow("LANG=de_DE.UTF-8: '.'") << "LANG"
-                                           << "de_DE.UTF-8" << QByteArray("2e");
-    QTest::newRow("LANG=ja_JP.UTF-8: ','") << "LANG"
-                                           << "ja_JP.UTF-8" << QByteArray("2c");
+    QTest::newRow("LANG=C: ','") << QStringList{"LANG=C"} << QByteArray("2c");
+    QTest::newRow("LANG unset: ','") << QStringList() << QByteArray("2c");
+    QTest::newRow("LANG=de_DE.UTF-8: '.'") << QStringList{"LANG=de_DE.UTF-8"} << QByteArray("2e");
+    QTest::newRow("LANG=ja_JP.UTF-8: ','") << QStringList{"LANG=ja_JP.UTF-8"} << QByteArray("2c");
     QTest::newRow("LANG=fr_FR.UTF-8: U+202F is several bytes, ','")
-        << "LANG"
-        << "fr_FR.UTF-8" << QByteArray("2c");
+        << QStringList{"LANG=fr_FR.UTF-8"} << QByteArray("2c");
     QTest::newRow("LANG=de_CH.UTF-8: U+2019 is several bytes, ','")
-        << "LANG"
-        << "de_CH.UTF-8" << QByteArray("2c");
-    QTest::newRow("LC_NUMERIC=de_DE.UTF-8: '.'") << "LC_NUMERIC"
-                                                 << "de_DE.UTF-8" << QByteArray("2e");
-    QTest::newRow("LC_ALL=de_DE.UTF-8: '.'") << "LC_ALL"
-                                             << "de_DE.UTF-8" << QByteArray("2e");
+        << QStringList{"LANG=de_CH.UTF-8"} << QByteArray("2c");
+    QTest::newRow("LC_NUMERIC=de_DE.UTF-8: '.'")
+        << QStringList{"LC_NUMERIC=de_DE.UTF-8"} << QByteArray("2e");
+    QTest::newRow("LC_ALL=de_DE.UTF-8: '.'")
+        << QStringList{"LC_ALL=de_DE.UTF-8"} << QByteArray("2e");
+    // The C library's order: LC_ALL before LC_NUMERIC before LANG, an empty one counting as unset.
+    QTest::newRow("LANG=de_DE.UTF-8 LC_ALL=C: LC_ALL first, ','")
+        << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=C"} << QByteArray("2c");
+    QTest::newRow("LANG=de_DE.UTF-8 LC_NUMERIC=C: LC_NUMERIC before LANG, ','")
+        << QStringList{"LANG=de_DE.UTF-8", "LC_NUMERIC=C"} << QByteArray("2c");
+    QTest::newRow("LC_NUMERIC=de_DE.UTF-8 LC_ALL=C: LC_ALL before LC_NUMERIC, ','")
+        << QStringList{"LC_NUMERIC=de_DE.UTF-8", "LC_ALL=C"} << QByteArray("2c");
+    QTest::newRow("LANG=de_DE.UTF-8 LC_ALL empty: '.'")
+        << QStringList{"LANG=de_DE.UTF-8", "LC_ALL="} << QByteArray("2e");
 }
 
 void ProcessTest::separatorFromLocale() {
-    QFETCH(QString, variable);
-    QFETCH(QString, locale);
+    QFETCH(QStringList, variables);
     QFETCH(QByteArray, separator);
 
     QProcessEnvironment environment = OffscreenEnvironment();
-    if (!variable.isEmpty()) {
-        environment.insert(variable, locale);
+    for (const QString& variable : variables) {
+        const qsizetype equals = variable.indexOf(u'=');
+        environment.insert(variable.left(equals), variable.mid(equals + 1));
     }
     QProcess probe;
     probe.setProcessEnvironment(environment);
@@ -775,6 +868,39 @@ void ProcessTest::closedStandardStreams() {
     if (!closed.contains(STDERR_FILENO)) {
         QVERIFY(program.readAllStandardError().contains("bogus"));
     }
+}
+
+void ProcessTest::messagesWhileRunning_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("Qt's warning of the start-up: out once the display is open")
+        << QStringLiteral(KIPPU_PATH) << QStringList{"-style", "bogus"}
+        << QByteArray("invalid style override 'bogus'");
+    QTest::newRow("a warning once the window is shown: out at once")
+        << QStringLiteral(PROBE_PATH) << QStringList{"warn-when-shown"}
+        << QByteArray("warning once shown");
+}
+
+// Qt's messages are held back only while the application object opens its display; the running
+// program's stderr has them, long before it ends.
+void ProcessTest::messagesWhileRunning() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    QProcess running;
+    running.setProcessEnvironment(OffscreenEnvironment());
+    running.start(program, arguments);
+    QVERIFY(running.waitForStarted(PatienceMs));
+
+    QVERIFY(WaitForError(running, message));
+    QCOMPARE(running.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
+    QVERIFY(running.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(running), QStringLiteral("exit 0"));
 }
 
 QTEST_APPLESS_MAIN(ProcessTest)

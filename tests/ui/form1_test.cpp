@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/lifetime.h"
 #include "box_watcher.h"
 #include "fare/amount_format.h"
 #include "menu_texts.h"
@@ -1069,7 +1070,8 @@ void TestForm1::keysAfterClickOnTotal() {
 }
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv);
+    Lifetime lifetime;
+    TApplication app(argc, argv, lifetime);
     // Closing the window under test must not end the test run.
     app.setQuitOnLastWindowClosed(false);
     TestForm1 test;

@@ -1,5 +1,6 @@
-#include "app/signal_bridge.h"
+#include "app/lifetime.h"
 
+#include <QObject>
 #include <QSocketNotifier>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -71,12 +73,7 @@ void MakeDeadline() {
 
 } // namespace
 
-void CatchTerminationSignals() {
-    static bool caught = false;
-    if (caught) {
-        return;
-    }
-    caught = true;
+Lifetime::Lifetime() {
     // Without the socket pair a running loop would never hear of a signal; the default action at
     // least ends the program, so it stays, and the user is told why.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0) {
@@ -99,24 +96,22 @@ void CatchTerminationSignals() {
     }
 }
 
-bool TerminationSignalReceived() {
+bool Lifetime::Ending() const {
     return signalReceived.load();
 }
 
-SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {
-    CatchTerminationSignals();
+void Lifetime::Opened(QObject* application, std::function<void()> ended) {
+    platformStart_.Opened();
     if (signalSockets[1] < 0) {
         return;
     }
     // Bytes written before this point wait in the socket; the notifier fires for them as soon as
     // the event loop runs.
-    notifier_ = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &SignalBridge::Drain);
-}
-
-void SignalBridge::Drain() {
-    char buffer[64];
-    while (::read(signalSockets[1], buffer, sizeof buffer) > 0) {
-    }
-    emit Received();
+    auto* notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, application,
+                     [notifier, ended = std::move(ended)] {
+                         // The first wake-up ends the program; later signals stay unread.
+                         notifier->setEnabled(false);
+                         ended();
+                     });
 }
