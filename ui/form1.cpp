@@ -19,7 +19,17 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string ToUtf8(const QString& text) {
+// A lone surrogate has no UTF-8 form; Qt would write '?' for it, where the entry shows U+FFFD.
+// The fare operations quote what the entry shows.
+std::string ToUtf8(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+            text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (text.at(i).isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
     return text.toUtf8().toStdString();
 }
 

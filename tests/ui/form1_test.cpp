@@ -139,6 +139,8 @@ private slots:
     void inputMethodComposition();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
+    void invalidCountQuotedAsShown_data();
+    void invalidCountQuotedAsShown();
     void contextMenuIsJapanese_data();
     void contextMenuIsJapanese();
     void geometry_data();
@@ -638,6 +640,41 @@ void TestForm1::zeroCharacterEndsText() {
     Key(form, Qt::Key_Return);
     QCOMPARE(form.Panel5->text(), total);
     QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::invalidCountQuotedAsShown_data() {
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("quoted");
+
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    const QString shown(QChar::ReplacementCharacter);
+    QTest::newRow("lone high surrogate") << high << shown;
+    QTest::newRow("lone low surrogate") << low << shown;
+    QTest::newRow("surrogate pair kept") << high + low << high + low;
+    QTest::newRow("lone surrogate amid digits")
+        << QStringLiteral("1") + high + QStringLiteral("2")
+        << QStringLiteral("1") + shown + QStringLiteral("2");
+    QTest::newRow("low before high: two lone ones") << low + high << shown + shown;
+}
+
+// Half a character, as assistive technology may insert it, is quoted as the entry shows it.
+void TestForm1::invalidCountQuotedAsShown() {
+    QFETCH(QString, inserted);
+    QFETCH(QString, quoted);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(form.Edit1);
+    QVERIFY(entry != nullptr && entry->editableTextInterface() != nullptr);
+    entry->editableTextInterface()->insertText(0, inserted);
+    QCOMPARE(form.Edit1->text(), inserted);
+
+    Key(form, Qt::Key_Return);
+
+    QCOMPARE(boxes.Texts(),
+             QStringList(u'\'' + quoted + QStringLiteral("' は整数ではありません.")));
 }
 
 void TestForm1::contextMenuIsJapanese_data() {
