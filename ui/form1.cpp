@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -98,12 +99,19 @@ void AppendInTabOrder(std::optional<ControlId> parent, std::vector<ControlId>& o
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent), controls_(BuildControls(*this)) {
-    // Clicks arrive through Qt's frames, which an exception must never cross.
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { TApplication::Instance()->Dispatch([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this,
-            [this] { TApplication::Instance()->Dispatch([this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
+    // Clicks arrive through Qt's frames, which an exception must never cross. Assistive
+    // technology presses buttons that a box keeps the keys and the mouse from; behind a box a
+    // press does nothing, so that no handler is entered again before it has finished.
+    const auto onClick = [this](TBitBtn* button, const std::function<void()>& handler) {
+        connect(button, &QPushButton::clicked, this, [this, handler] {
+            if (!BlockedByModal(*this)) {
+                TApplication::Instance()->Dispatch(handler);
+            }
+        });
+    };
+    onClick(BitBtn1, [this] { BitBtn1Click(); });
+    onClick(BitBtn2, [this] { BitBtn2Click(); });
+    onClick(BitBtn3, [this] { close(); });
     focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
                              [this](QWidget*, QWidget* now) { UpdateDefaultButton(now); });
     UpdateDefaultButton(Edit1);

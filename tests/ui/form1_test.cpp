@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -30,6 +31,9 @@ enum class SelectBy { DragOverLastDigits, DragOverAll, DoubleClick, MenuSelectAl
 
 // How the user copies it.
 enum class CopyBy { CtrlC, Menu };
+
+// What assistive technology asks of a control.
+enum class Assist { Press, SetTextContents, InsertText, DeleteText, SetValue };
 
 // How the focus reaches an entry.
 enum class FocusBy { Tab, Click, ContextMenuClosing };
@@ -141,6 +145,8 @@ private slots:
     void zeroCharacterEndsText();
     void invalidCountQuotedAsShown_data();
     void invalidCountQuotedAsShown();
+    void assistBehindBox_data();
+    void assistBehindBox();
     void contextMenuIsJapanese_data();
     void contextMenuIsJapanese();
     void geometry_data();
@@ -675,6 +681,86 @@ void TestForm1::invalidCountQuotedAsShown() {
 
     QCOMPARE(boxes.Texts(),
              QStringList(u'\'' + quoted + QStringLiteral("' は整数ではありません.")));
+}
+
+void TestForm1::assistBehindBox_data() {
+    QTest::addColumn<ControlId>("control");
+    QTest::addColumn<Assist>("assist");
+    QTest::addColumn<QString>("after"); // entries, window shown, boxes opened, once the box is gone
+
+    using enum ControlId;
+    QTest::newRow("OK press") << BitBtn2 << Assist::Press << "x|7|shown|2";
+    QTest::newRow("Clear press") << BitBtn1 << Assist::Press << "||shown|1";
+    QTest::newRow("Close press") << BitBtn3 << Assist::Press << "x|7|hidden|1";
+    QTest::newRow("entry text set") << Edit2 << Assist::SetTextContents << "x|5|shown|1";
+    QTest::newRow("entry text inserted") << Edit2 << Assist::InsertText << "x|57|shown|1";
+    QTest::newRow("entry text deleted") << Edit2 << Assist::DeleteText << "x||shown|1";
+    QTest::newRow("entry value set") << Edit2 << Assist::SetValue << "x|5|shown|1";
+}
+
+// A box keeps the keys and the mouse from the window; what assistive technology asks of the
+// window's controls meanwhile is refused, and works again once the box is gone.
+void TestForm1::assistBehindBox() {
+    QFETCH(ControlId, control);
+    QFETCH(Assist, assist);
+    QFETCH(QString, after);
+
+    TForm1 form;
+    QVERIFY(ShowActive(form));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form.Control(control));
+    QVERIFY(accessible != nullptr);
+    const auto act = [&] {
+        switch (assist) {
+        case Assist::Press: {
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            // The press shows the button down for a moment before it clicks.
+            auto* button = static_cast<QPushButton*>(form.Control(control));
+            QVERIFY(QTest::qWaitFor([button] { return !button->isDown(); }));
+            break;
+        }
+        case Assist::SetTextContents:
+            accessible->editableTextInterface()->replaceText(
+                0, accessible->textInterface()->characterCount(), QStringLiteral("5"));
+            break;
+        case Assist::InsertText:
+            accessible->editableTextInterface()->insertText(0, QStringLiteral("5"));
+            break;
+        case Assist::DeleteText:
+            accessible->editableTextInterface()->deleteText(0, 1);
+            break;
+        case Assist::SetValue:
+            accessible->setText(QAccessible::Value, QStringLiteral("5"));
+            break;
+        }
+    };
+    int opened = 0;
+    const auto state = [&] {
+        return QStringList{form.Edit1->text(), form.Edit2->text(),
+                           form.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                           QString::number(opened)}
+            .join(u'|');
+    };
+    QString behind;
+    const BoxWatcher boxes([&](MessageDialog* box) {
+        if (++opened > 1) {
+            box->OkButton()->click();
+            return;
+        }
+        // Outside the watcher's poll, so that it sees and dismisses any box the act opens.
+        QTimer::singleShot(0, box, [&, box] {
+            act();
+            behind = state();
+            box->OkButton()->click();
+        });
+    });
+    form.Edit1->setText(QStringLiteral("x"));
+    form.Edit2->setText(QStringLiteral("7"));
+
+    Key(form, Qt::Key_Return);
+    QCOMPARE(behind, QStringLiteral("x|7|shown|1"));
+
+    act();
+    QCOMPARE(state(), after);
 }
 
 void TestForm1::contextMenuIsJapanese_data() {
