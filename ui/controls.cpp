@@ -59,7 +59,10 @@ class EntryInterface : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
 public:
-    explicit EntryInterface(TEdit* entry) : QAccessibleWidget(entry, QAccessible::EditableText) {}
+    explicit EntryInterface(TEdit* entry) : QAccessibleWidget(entry, QAccessible::EditableText) {
+        addControllingSignal(QStringLiteral("textChanged(QString)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         switch (type) {
@@ -98,11 +101,12 @@ public:
         }
     }
 
+    // With nothing selected, both ends are -1, as Qt's own interface gives them.
     void selection(int index, int* start, int* end) const override {
         *start = *end = 0;
-        if (index == 0 && Entry()->hasSelectedText()) {
+        if (index == 0) {
             *start = Entry()->selectionStart();
-            *end = Entry()->selectionEnd();
+            *end = *start + static_cast<int>(Entry()->selectedText().size());
         }
     }
 
@@ -136,22 +140,27 @@ public:
 
     int characterCount() const override { return static_cast<int>(Entry()->text().size()); }
 
-    // Measured from the cursor, whose place on the screen the entry gives whatever part of its
-    // text is scrolled into view.
+    // Where Qt's own interface puts a character: along the unscrolled line of text, at the top
+    // of the entry, one UTF-16 unit wide. Laid out up to that character only, so that a long
+    // text costs no more than the part before it.
     QRect characterRect(int offset) const override {
-        const QString text = Entry()->text();
-        if (offset < 0 || offset >= text.size()) {
+        const QString character = text(offset, offset + 1);
+        if (offset < 0 || character.isEmpty()) {
             return {};
         }
+        QTextLayout layout(Entry()->text().left(offset + 1), Entry()->font());
+        QTextOption option;
+        option.setTextDirection(Entry()->layoutDirection());
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
         const QFontMetrics metrics(Entry()->font());
-        const int cursor = Entry()->cursorPosition();
-        const int from = qMin(offset, cursor);
-        const int span = metrics.horizontalAdvance(text.mid(from, qAbs(offset - cursor)));
-        const QRect cursorRect = Entry()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const int x = cursorRect.center().x() + (offset < cursor ? -span : span);
-        const QRect rect(x, cursorRect.top(), metrics.horizontalAdvance(text.mid(offset, 1)),
-                         cursorRect.height());
-        return rect.translated(Entry()->mapToGlobal(QPoint(0, 0)));
+        const QPoint topLeft(static_cast<int>(line.cursorToX(offset)),
+                             Entry()->textMargins().top());
+        return {Entry()->mapToGlobal(topLeft),
+                QSize(metrics.horizontalAdvance(character), metrics.height())};
     }
 
     int offsetAtPoint(const QPoint& point) const override {

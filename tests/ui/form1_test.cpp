@@ -140,6 +140,8 @@ private slots:
     void destroyWithFocus_data();
     void destroyWithFocus();
     void entryTakesAnyLength();
+    void entryReadsAsQtEntry_data();
+    void entryReadsAsQtEntry();
     void inputMethodComposition();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
@@ -575,6 +577,74 @@ void TestForm1::entryTakesAnyLength() {
     form.Edit1->clear();
     form.Edit1->insert(text);
     QCOMPARE(form.GeneralCountText(), text.toStdString());
+}
+
+void TestForm1::entryReadsAsQtEntry_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("selected"); // characters selected back from the cursor
+
+    QTest::newRow("empty") << "" << 0 << 0;
+    QTest::newRow("cursor inside") << "12 34" << 2 << 0;
+    QTest::newRow("selection") << "12 34" << 5 << 2;
+    QTest::newRow("scrolled: longer than the entry")
+        << QStringLiteral("1234567890 ").repeated(8) << 88 << 0;
+    QTest::newRow("scrolled back to the start")
+        << QStringLiteral("1234567890 ").repeated(8) << 3 << 0;
+    QTest::newRow("surrogate pair") << QStringLiteral("1\U0001F600 2") << 4 << 0;
+}
+
+// Screen readers read the entry as they read Qt's own, whose interface it replaces.
+void TestForm1::entryReadsAsQtEntry() {
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(int, selected);
+
+    TForm1 form;
+    QLineEdit plain(form.Edit1->parentWidget());
+    plain.setGeometry(form.Edit1->geometry());
+    plain.setFont(form.Edit1->font());
+    plain.setStyle(form.Edit1->style());
+    plain.setAccessibleName(form.Edit1->accessibleName());
+    QVERIFY(ShowActive(form));
+    for (QLineEdit* entry : {static_cast<QLineEdit*>(form.Edit1), &plain}) {
+        entry->setText(text);
+        entry->setCursorPosition(cursor);
+        entry->cursorBackward(true, selected);
+    }
+    QAccessibleInterface* ours = QAccessible::queryAccessibleInterface(form.Edit1);
+    QAccessibleInterface* qts = QAccessible::queryAccessibleInterface(&plain);
+
+    QCOMPARE(ours->role(), qts->role());
+    QCOMPARE(ours->text(QAccessible::Name), qts->text(QAccessible::Name));
+    QCOMPARE(ours->text(QAccessible::Value), qts->text(QAccessible::Value));
+    QCOMPARE(ours->state().editable, qts->state().editable);
+    QCOMPARE(ours->state().readOnly, qts->state().readOnly);
+    QCOMPARE(ours->state().selectableText, qts->state().selectableText);
+    QCOMPARE(ours->state().focusable, qts->state().focusable);
+    QCOMPARE(ours->actionInterface()->actionNames(), qts->actionInterface()->actionNames());
+    QAccessibleTextInterface* ourText = ours->textInterface();
+    QAccessibleTextInterface* qtText = qts->textInterface();
+    QVERIFY(ourText != nullptr && ours->editableTextInterface() != nullptr);
+    QCOMPARE(ourText->characterCount(), qtText->characterCount());
+    QCOMPARE(ourText->text(0, ourText->characterCount()),
+             qtText->text(0, qtText->characterCount()));
+    QCOMPARE(ourText->cursorPosition(), qtText->cursorPosition());
+    QCOMPARE(ourText->selectionCount(), qtText->selectionCount());
+    int ourStart = -1, ourEnd = -1, qtStart = -2, qtEnd = -2;
+    ourText->selection(0, &ourStart, &ourEnd);
+    qtText->selection(0, &qtStart, &qtEnd);
+    QCOMPARE(std::pair(ourStart, ourEnd), std::pair(qtStart, qtEnd));
+    const QPoint offset = form.Edit1->mapToGlobal(QPoint(0, 0)) - plain.mapToGlobal(QPoint(0, 0));
+    for (int i = 0; i < qtText->characterCount(); ++i) {
+        const QRect rect = qtText->characterRect(i);
+        QCOMPARE(ourText->characterRect(i), rect.translated(offset));
+        QCOMPARE(ourText->offsetAtPoint(rect.center() + offset),
+                 qtText->offsetAtPoint(rect.center()));
+        QCOMPARE(ourText->textAtOffset(i, QAccessible::WordBoundary, &ourStart, &ourEnd),
+                 qtText->textAtOffset(i, QAccessible::WordBoundary, &qtStart, &qtEnd));
+        QCOMPARE(std::pair(ourStart, ourEnd), std::pair(qtStart, qtEnd));
+    }
 }
 
 void TestForm1::inputMethodComposition() {
