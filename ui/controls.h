@@ -91,7 +91,8 @@ bool IsPlainEnter(const QKeyEvent& event);
 bool IsAltCharacter(const QKeyEvent& event);
 
 // True while a modal box blocks the window of `widget`. The keyboard and the mouse cannot reach
-// the window then; its controls refuse what assistive technology asks of them too.
+// the window then; its buttons' presses and its entries' edits from assistive technology are
+// refused too.
 bool BlockedByModal(const QWidget& widget);
 
 // A single-line entry with no length limit. Focus that arrives by the keyboard selects the whole
