@@ -101,10 +101,16 @@ bool IsAltCharacter(const QKeyEvent& event);
 // The key marked with '&' in a button's caption, Qt::Key_unknown when none is.
 Qt::Key AccessKey(const QPushButton& button);
 
+// True while a modal box blocks the window of `widget`. The keyboard and the mouse cannot reach
+// the window then; its buttons' presses and its entries' edits from assistive technology are
+// refused too.
+bool BlockedByModal(const QWidget& widget);
+
 // A single-line entry with no length limit. Focus that arrives by the keyboard selects the whole
 // text; a click places the cursor. A text that is set, pasted, dropped or committed ends at its
 // first zero character, so what the entry shows is all that is read from it. Characters typed
-// with Alt held are left to the window.
+// with Alt held are left to the window. Assistive technology reads it as Qt's own entry, but can
+// change neither its text nor its cursor while a modal box blocks its window.
 class TEdit : public QLineEdit {
 public:
     explicit TEdit(QWidget* parent = nullptr);

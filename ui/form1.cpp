@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -18,7 +19,17 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string ToUtf8(const QString& text) {
+// A lone surrogate has no UTF-8 form; Qt would write '?' for it, where the entry shows U+FFFD.
+// The fare operations quote what the entry shows.
+std::string ToUtf8(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+            text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (text.at(i).isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
     return text.toUtf8().toStdString();
 }
 
@@ -87,12 +98,19 @@ void AppendInTabOrder(std::optional<ControlId> parent, std::vector<ControlId>& o
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent), controls_(BuildControls(*this)) {
-    // Clicks arrive through Qt's frames, which an exception must never cross.
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { TApplication::Instance()->Dispatch([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this,
-            [this] { TApplication::Instance()->Dispatch([this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
+    // Clicks arrive through Qt's frames, which an exception must never cross. Assistive
+    // technology presses buttons that a box keeps the keys and the mouse from; behind a box a
+    // press does nothing, so that no handler is entered again before it has finished.
+    const auto onClick = [this](TBitBtn* button, const std::function<void()>& handler) {
+        connect(button, &QPushButton::clicked, this, [this, handler] {
+            if (!BlockedByModal(*this)) {
+                TApplication::Instance()->Dispatch(handler);
+            }
+        });
+    };
+    onClick(BitBtn1, [this] { BitBtn1Click(); });
+    onClick(BitBtn2, [this] { BitBtn2Click(); });
+    onClick(BitBtn3, [this] { close(); });
     focusTracking_ = connect(qApp, &QApplication::focusChanged, this,
                              [this](QWidget*, QWidget* now) { UpdateDefaultButton(now); });
     UpdateDefaultButton(Edit1);

@@ -284,9 +284,13 @@ class Desktop:
             return None
         return self.wait_for("a box", probe)
 
+    def boxes(self, exclude_title="Form1"):
+        """The boxes showing now."""
+        return [t for t in self._top_levels()
+                if t and t.get_name() != exclude_title and _showing(t)]
+
     def wait_box_gone(self, exclude_title="Form1"):
-        self.wait_for("the box to close", lambda: not any(
-            t and t.get_name() != exclude_title and _showing(t) for t in self._top_levels()))
+        self.wait_for("the box to close", lambda: not self.boxes(exclude_title))
 
     @staticmethod
     def find(root, name=None, description=None, role=None):

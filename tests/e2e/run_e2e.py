@@ -84,8 +84,10 @@ def calculate(desktop, program):
 
 
 def invalid_count(desktop, program):
-    """An invalid count shows the error box with the message and its final period; after Enter
-    on the box the focus is back in the entry, and the window goes on calculating."""
+    """An invalid count shows the error box with the message and its final period; behind it,
+    the accessibility bus can neither press the window's buttons nor change its entries; after
+    Enter on the box the focus is back in the entry, and the window goes on calculating. Half a
+    character inserted through the bus is quoted as the entry shows it."""
     form, c = fare_window(desktop, program)
     desktop.wait_focus(form, GENERAL)
     desktop.type("2x")
@@ -94,12 +96,50 @@ def invalid_count(desktop, program):
     check(box.get_name() == TITLE, f"the error box is captioned {box.get_name()!r}")
     message = "'2x' は整数ではありません."
     desktop.wait_for("the error message", lambda: message in desktop.texts(box))
+    # Behind the box, what assistive technology asks of the window is refused: OK opens no second
+    # box, Clear clears nothing, the entries keep their texts.
+    ok = desktop.widget(form, "the OK button", name="OK")
+    clear = desktop.widget(form, "the Clear button", name="クリア")
+    for button in (ok, clear):
+        press(desktop, button)
+    c["edit1"].get_editable_text_iface().set_text_contents("9")
+    c["edit2"].get_editable_text_iface().insert_text(0, "9", 1)
+    boxes = len(desktop.boxes())
+    check(boxes == 1, f"{boxes} boxes up after OK was pressed behind the first")
+    check(desktop.text(c["edit1"]) == "2x" and desktop.text(c["edit2"]) == "",
+          "the entries were changed behind the box")
     desktop.keys("Return")
     desktop.wait_box_gone()
+    # Once the box is gone, the same act works.
+    c["edit1"].get_editable_text_iface().set_text_contents("9")
+    desktop.wait_text(c["edit1"], "9", "the general count set after the box")
     desktop.keys("ctrl+a")
     desktop.type("1")
     desktop.keys("Return")
     desktop.wait_text(c["panel5"], "2,000", "the total after the correction")
+    # Half of a character outside the BMP, as an insertion of one UTF-16 unit of it leaves it, is
+    # quoted as the entry shows it.
+    c["edit1"].get_editable_text_iface().set_text_contents("")
+    c["edit1"].get_editable_text_iface().insert_text(0, "\U0001F600", 1)
+    desktop.keys("Return")
+    box = desktop.box()
+    message = "'\ufffd' は整数ではありません."
+    desktop.wait_for("the lone surrogate quoted as U+FFFD", lambda: message in desktop.texts(box))
+    desktop.keys("Return")
+    desktop.wait_box_gone()
+
+
+def press(desktop, button):
+    """Presses a button through its accessible action, and waits until it is up again."""
+    action = button.get_action_iface()
+    names = [action.get_action_name(i) for i in range(action.get_n_actions())]
+    check("Press" in names, f"the button's actions are {names}")
+    action.do_action(names.index("Press"))
+
+    def up():
+        button.clear_cache()
+        return not button.get_state_set().contains(Atspi.StateType.PRESSED)
+    desktop.wait_for("the pressed button to come up", up)
 
 
 def empty_notice(desktop, program):

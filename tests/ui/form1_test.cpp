@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -31,6 +32,9 @@ enum class SelectBy { DragOverLastDigits, DragOverAll, DoubleClick, MenuSelectAl
 
 // How the user copies it.
 enum class CopyBy { CtrlC, Menu };
+
+// What assistive technology asks of a control.
+enum class Assist { Press, SetTextContents, InsertText, DeleteText, SetValue };
 
 // How the focus reaches an entry.
 enum class FocusBy { Tab, Click, ContextMenuClosing };
@@ -138,9 +142,15 @@ private slots:
     void destroyWithFocus_data();
     void destroyWithFocus();
     void entryTakesAnyLength();
+    void entryReadsAsQtEntry_data();
+    void entryReadsAsQtEntry();
     void inputMethodComposition();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
+    void invalidCountQuotedAsShown_data();
+    void invalidCountQuotedAsShown();
+    void assistBehindBox_data();
+    void assistBehindBox();
     void contextMenuIsJapanese_data();
     void contextMenuIsJapanese();
     void geometry_data();
@@ -587,6 +597,74 @@ void TestForm1::entryTakesAnyLength() {
     QCOMPARE(form.GeneralCountText(), text.toStdString());
 }
 
+void TestForm1::entryReadsAsQtEntry_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("selected"); // characters selected back from the cursor
+
+    QTest::newRow("empty") << "" << 0 << 0;
+    QTest::newRow("cursor inside") << "12 34" << 2 << 0;
+    QTest::newRow("selection") << "12 34" << 5 << 2;
+    QTest::newRow("scrolled: longer than the entry")
+        << QStringLiteral("1234567890 ").repeated(8) << 88 << 0;
+    QTest::newRow("scrolled back to the start")
+        << QStringLiteral("1234567890 ").repeated(8) << 3 << 0;
+    QTest::newRow("surrogate pair") << QStringLiteral("1\U0001F600 2") << 4 << 0;
+}
+
+// Screen readers read the entry as they read Qt's own, whose interface it replaces.
+void TestForm1::entryReadsAsQtEntry() {
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(int, selected);
+
+    TForm1 form;
+    QLineEdit plain(form.Edit1->parentWidget());
+    plain.setGeometry(form.Edit1->geometry());
+    plain.setFont(form.Edit1->font());
+    plain.setStyle(form.Edit1->style());
+    plain.setAccessibleName(form.Edit1->accessibleName());
+    QVERIFY(ShowActive(form));
+    for (QLineEdit* entry : {static_cast<QLineEdit*>(form.Edit1), &plain}) {
+        entry->setText(text);
+        entry->setCursorPosition(cursor);
+        entry->cursorBackward(true, selected);
+    }
+    QAccessibleInterface* ours = QAccessible::queryAccessibleInterface(form.Edit1);
+    QAccessibleInterface* qts = QAccessible::queryAccessibleInterface(&plain);
+
+    QCOMPARE(ours->role(), qts->role());
+    QCOMPARE(ours->text(QAccessible::Name), qts->text(QAccessible::Name));
+    QCOMPARE(ours->text(QAccessible::Value), qts->text(QAccessible::Value));
+    QCOMPARE(ours->state().editable, qts->state().editable);
+    QCOMPARE(ours->state().readOnly, qts->state().readOnly);
+    QCOMPARE(ours->state().selectableText, qts->state().selectableText);
+    QCOMPARE(ours->state().focusable, qts->state().focusable);
+    QCOMPARE(ours->actionInterface()->actionNames(), qts->actionInterface()->actionNames());
+    QAccessibleTextInterface* ourText = ours->textInterface();
+    QAccessibleTextInterface* qtText = qts->textInterface();
+    QVERIFY(ourText != nullptr && ours->editableTextInterface() != nullptr);
+    QCOMPARE(ourText->characterCount(), qtText->characterCount());
+    QCOMPARE(ourText->text(0, ourText->characterCount()),
+             qtText->text(0, qtText->characterCount()));
+    QCOMPARE(ourText->cursorPosition(), qtText->cursorPosition());
+    QCOMPARE(ourText->selectionCount(), qtText->selectionCount());
+    int ourStart = -1, ourEnd = -1, qtStart = -2, qtEnd = -2;
+    ourText->selection(0, &ourStart, &ourEnd);
+    qtText->selection(0, &qtStart, &qtEnd);
+    QCOMPARE(std::pair(ourStart, ourEnd), std::pair(qtStart, qtEnd));
+    const QPoint offset = form.Edit1->mapToGlobal(QPoint(0, 0)) - plain.mapToGlobal(QPoint(0, 0));
+    for (int i = 0; i < qtText->characterCount(); ++i) {
+        const QRect rect = qtText->characterRect(i);
+        QCOMPARE(ourText->characterRect(i), rect.translated(offset));
+        QCOMPARE(ourText->offsetAtPoint(rect.center() + offset),
+                 qtText->offsetAtPoint(rect.center()));
+        QCOMPARE(ourText->textAtOffset(i, QAccessible::WordBoundary, &ourStart, &ourEnd),
+                 qtText->textAtOffset(i, QAccessible::WordBoundary, &qtStart, &qtEnd));
+        QCOMPARE(std::pair(ourStart, ourEnd), std::pair(qtStart, qtEnd));
+    }
+}
+
 void TestForm1::inputMethodComposition() {
     TForm1 form;
     const BoxWatcher boxes;
@@ -656,6 +734,121 @@ void TestForm1::zeroCharacterEndsText() {
     Key(form, Qt::Key_Return);
     QCOMPARE(form.Panel5->text(), total);
     QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::invalidCountQuotedAsShown_data() {
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("quoted");
+
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    const QString shown(QChar::ReplacementCharacter);
+    QTest::newRow("lone high surrogate") << high << shown;
+    QTest::newRow("lone low surrogate") << low << shown;
+    QTest::newRow("surrogate pair kept") << high + low << high + low;
+    QTest::newRow("lone surrogate amid digits")
+        << QStringLiteral("1") + high + QStringLiteral("2")
+        << QStringLiteral("1") + shown + QStringLiteral("2");
+    QTest::newRow("low before high: two lone ones") << low + high << shown + shown;
+}
+
+// Half a character, as assistive technology may insert it, is quoted as the entry shows it.
+void TestForm1::invalidCountQuotedAsShown() {
+    QFETCH(QString, inserted);
+    QFETCH(QString, quoted);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(form.Edit1);
+    QVERIFY(entry != nullptr && entry->editableTextInterface() != nullptr);
+    entry->editableTextInterface()->insertText(0, inserted);
+    QCOMPARE(form.Edit1->text(), inserted);
+
+    Key(form, Qt::Key_Return);
+
+    QCOMPARE(boxes.Texts(),
+             QStringList(u'\'' + quoted + QStringLiteral("' は整数ではありません.")));
+}
+
+void TestForm1::assistBehindBox_data() {
+    QTest::addColumn<ControlId>("control");
+    QTest::addColumn<Assist>("assist");
+    QTest::addColumn<QString>("after"); // entries, window shown, boxes opened, once the box is gone
+
+    using enum ControlId;
+    QTest::newRow("OK press") << BitBtn2 << Assist::Press << "x|7|shown|2";
+    QTest::newRow("Clear press") << BitBtn1 << Assist::Press << "||shown|1";
+    QTest::newRow("Close press") << BitBtn3 << Assist::Press << "x|7|hidden|1";
+    QTest::newRow("entry text set") << Edit2 << Assist::SetTextContents << "x|5|shown|1";
+    QTest::newRow("entry text inserted") << Edit2 << Assist::InsertText << "x|57|shown|1";
+    QTest::newRow("entry text deleted") << Edit2 << Assist::DeleteText << "x||shown|1";
+    QTest::newRow("entry value set") << Edit2 << Assist::SetValue << "x|5|shown|1";
+}
+
+// A box keeps the keys and the mouse from the window; what assistive technology asks of the
+// window's controls meanwhile is refused, and works again once the box is gone.
+void TestForm1::assistBehindBox() {
+    QFETCH(ControlId, control);
+    QFETCH(Assist, assist);
+    QFETCH(QString, after);
+
+    TForm1 form;
+    QVERIFY(ShowActive(form));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form.Control(control));
+    QVERIFY(accessible != nullptr);
+    const auto act = [&] {
+        switch (assist) {
+        case Assist::Press: {
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            // The press shows the button down for a moment before it clicks.
+            auto* button = static_cast<QPushButton*>(form.Control(control));
+            QVERIFY(QTest::qWaitFor([button] { return !button->isDown(); }));
+            break;
+        }
+        case Assist::SetTextContents:
+            accessible->editableTextInterface()->replaceText(
+                0, accessible->textInterface()->characterCount(), QStringLiteral("5"));
+            break;
+        case Assist::InsertText:
+            accessible->editableTextInterface()->insertText(0, QStringLiteral("5"));
+            break;
+        case Assist::DeleteText:
+            accessible->editableTextInterface()->deleteText(0, 1);
+            break;
+        case Assist::SetValue:
+            accessible->setText(QAccessible::Value, QStringLiteral("5"));
+            break;
+        }
+    };
+    int opened = 0;
+    const auto state = [&] {
+        return QStringList{form.Edit1->text(), form.Edit2->text(),
+                           form.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                           QString::number(opened)}
+            .join(u'|');
+    };
+    QString behind;
+    const BoxWatcher boxes([&](MessageDialog* box) {
+        if (++opened > 1) {
+            box->OkButton()->click();
+            return;
+        }
+        // Outside the watcher's poll, so that it sees and dismisses any box the act opens.
+        QTimer::singleShot(0, box, [&, box] {
+            act();
+            behind = state();
+            box->OkButton()->click();
+        });
+    });
+    form.Edit1->setText(QStringLiteral("x"));
+    form.Edit2->setText(QStringLiteral("7"));
+
+    Key(form, Qt::Key_Return);
+    QCOMPARE(behind, QStringLiteral("x|7|shown|1"));
+
+    act();
+    QCOMPARE(state(), after);
 }
 
 void TestForm1::contextMenuIsJapanese_data() {
