@@ -14,10 +14,12 @@
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QTextLayout>
+#include <QTimer>
 #include <QValidator>
 #include <qdrawutil.h>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -324,6 +326,68 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
     setValidator(new ZeroEndsText(this));
+    connect(this, &QLineEdit::textChanged, this, &TEdit::ForgetBlinkLooks);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &TEdit::ForgetBlinkLooks);
+    connect(this, &QLineEdit::selectionChanged, this, &TEdit::ForgetBlinkLooks);
+}
+
+// Whatever reaches the entry (keys, the mouse, the input method, focus, the window's activation,
+// palette, font, size, style) may change how it looks; blinking sends it nothing but the paint
+// and the call that keeps a look afterwards.
+bool TEdit::event(QEvent* event) {
+    if (event->type() != QEvent::Paint && event->type() != QEvent::MetaCall) {
+        ForgetBlinkLooks();
+    }
+    return QLineEdit::event(event);
+}
+
+void TEdit::ForgetBlinkLooks() {
+    blinkLooks_ = {};
+    blinkLookCount_ = 0;
+    ++blinkLookGeneration_;
+}
+
+// The whole entry as Qt paints it now, on a transparent ground like the window's backing store
+// below it. Qt cannot render a widget while it paints, so this runs after the paint.
+void TEdit::KeepBlinkLook(unsigned generation) {
+    if (generation != blinkLookGeneration_ || blinkLookCount_ == 2) {
+        return;
+    }
+    QPixmap look(size() * devicePixelRatio());
+    look.setDevicePixelRatio(devicePixelRatio());
+    look.fill(Qt::transparent);
+    paintingLook_ = true;
+    render(&look, QPoint(), QRegion(), RenderFlags());
+    paintingLook_ = false;
+    if (generation == blinkLookGeneration_) {
+        shownLook_ = blinkLookCount_;
+        blinkLooks_[blinkLookCount_++] = std::move(look);
+    }
+}
+
+void TEdit::paintEvent(QPaintEvent* event) {
+    if (paintingLook_) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // A blink repaints the cursor's rectangle and nothing else; anything larger is a change.
+    const QRect blinkRect = blinkLookCount_ > 0 ? blinkRect_ : cursorRect();
+    if (!hasFocus() || !blinkRect.contains(event->region().boundingRect())) {
+        ForgetBlinkLooks();
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    if (blinkLookCount_ < 2) {
+        QLineEdit::paintEvent(event);
+        blinkRect_ = blinkRect;
+        QTimer::singleShot(
+            0, this, [this, generation = blinkLookGeneration_] { KeepBlinkLook(generation); });
+        return;
+    }
+    shownLook_ = 1 - shownLook_;
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(0, 0, blinkLooks_[shownLook_]);
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {

@@ -3,7 +3,10 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+
+#include <array>
 
 class QMenu;
 class QTextLayout;
@@ -99,8 +102,26 @@ public:
     explicit TEdit(QWidget* parent = nullptr);
 
 protected:
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Each blink of the cursor repaints only its rectangle, but Qt's painting of a line edit
+    // measures the whole text every time, which a text of millions of characters turns into a
+    // busy core. So the two looks of the entry that blinking alternates, as Qt paints them, are
+    // kept until anything about the entry changes, and a blink shows the other one.
+    void ForgetBlinkLooks();
+    void KeepBlinkLook(unsigned generation);
+
+    std::array<QPixmap, 2> blinkLooks_;
+    int blinkLookCount_ = 0;
+    int shownLook_ = 0;
+    // Counts the changes, so that a look painted after one is not kept for the looks before it.
+    unsigned blinkLookGeneration_ = 0;
+    QRect blinkRect_;
+    bool paintingLook_ = false;
 };
 
 // A push button with a glyph left of its caption, centred together, 4 pixels apart.

@@ -15,6 +15,9 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -88,6 +91,38 @@ constexpr ControlRow CheckedRow(ControlId id, std::optional<ControlId> parent, i
     return row;
 }
 
+// What changes between the blinks the entry is watched for.
+enum class EntryChange { TypeDigit, CursorLeft, SelectLeft, Compose, FocusAway };
+
+// Counts the cursor's blinks: the paints of part of the entry only.
+class BlinkCounter : public QObject {
+public:
+    int blinks = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            blinks += static_cast<QPaintEvent*>(event)->region().boundingRect() != widget->rect();
+        }
+        return false;
+    }
+};
+
+// The entry as the window system was given it.
+QImage OnScreen(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint());
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The entry as Qt paints all of it afresh.
+QImage Repainted(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 namespace table_checks {
 
 using enum ControlId;
@@ -136,6 +171,8 @@ private slots:
     void destroyWithFocus_data();
     void destroyWithFocus();
     void entryTakesAnyLength();
+    void blinkingPaintsAsQt_data();
+    void blinkingPaintsAsQt();
     void inputMethodComposition();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
@@ -567,6 +604,79 @@ void TestForm1::entryTakesAnyLength() {
     form.Edit1->clear();
     form.Edit1->insert(text);
     QCOMPARE(form.GeneralCountText(), text.toStdString());
+}
+
+void TestForm1::blinkingPaintsAsQt_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<EntryChange>("change");
+
+    for (const int length : {3, 100'000}) {
+        const QByteArray size = QByteArray::number(length) + " characters, ";
+        QTest::newRow(size + "a digit typed") << length << EntryChange::TypeDigit;
+        QTest::newRow(size + "the cursor moved") << length << EntryChange::CursorLeft;
+        QTest::newRow(size + "a character selected") << length << EntryChange::SelectLeft;
+        QTest::newRow(size + "a character composed") << length << EntryChange::Compose;
+        QTest::newRow(size + "the focus away and back") << length << EntryChange::FocusAway;
+    }
+}
+
+// The blinking cursor looks exactly as Qt paints the entry, before and after each kind of change,
+// however long the text: the cursor shows and hides in turn, each look as a full repaint has it.
+void TestForm1::blinkingPaintsAsQt() {
+    QFETCH(int, length);
+    QFETCH(EntryChange, change);
+
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(200);
+    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    TEdit* edit = form.Edit1;
+    edit->insert(QString(length, QLatin1Char('7')));
+    BlinkCounter counter;
+    edit->installEventFilter(&counter);
+
+    const auto watchBlinks = [&] {
+        std::vector<QImage> looks;
+        for (int i = 0; i < 6; ++i) {
+            const int before = counter.blinks;
+            if (!QTest::qWaitFor([&] { return counter.blinks > before; }, 5000)) {
+                return false;
+            }
+            looks.push_back(OnScreen(edit));
+        }
+        for (std::size_t i = 1; i < looks.size(); ++i) {
+            if (looks[i] == looks[i - 1] || (i >= 2 && looks[i] != looks[i - 2])) {
+                return false;
+            }
+        }
+        return looks.back() == Repainted(edit);
+    };
+    QVERIFY(watchBlinks());
+
+    switch (change) {
+    case EntryChange::TypeDigit:
+        QTest::keyClick(edit, Qt::Key_5);
+        break;
+    case EntryChange::CursorLeft:
+        QTest::keyClick(edit, Qt::Key_Left);
+        break;
+    case EntryChange::SelectLeft:
+        QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        break;
+    case EntryChange::Compose: {
+        QInputMethodEvent composing(QStringLiteral("３"), {});
+        QApplication::sendEvent(edit, &composing);
+        break;
+    }
+    case EntryChange::FocusAway:
+        form.Edit2->setFocus(Qt::TabFocusReason);
+        edit->setFocus(Qt::MouseFocusReason);
+        break;
+    }
+    QVERIFY(watchBlinks());
+    QVERIFY(boxes.Texts().isEmpty());
 }
 
 void TestForm1::inputMethodComposition() {
