@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include "ui/glyphs.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QClipboard>
@@ -13,11 +15,13 @@
 #include <QPalette>
 #include <QShortcutEvent>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextLayout>
 #include <QTimer>
 #include <QValidator>
 #include <qdrawutil.h>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -410,6 +414,34 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+bool IsDark(const QColor& colour) {
+    // White contrasts more than black with any colour of relative luminance below this one.
+    constexpr double EqualContrast = 0.179;
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    const double luminance =
+        0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    return luminance < EqualContrast;
+}
+
+TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
+
+void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                  QPainter* painter, const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element == PE_FrameDefaultButton && button != nullptr &&
+        IsDark(option->palette.color(QPalette::Button))) {
+        // The classic style draws the frame in the shadow colour.
+        QStyleOptionButton readable(*button);
+        readable.palette.setColor(QPalette::Shadow, option->palette.color(QPalette::ButtonText));
+        QProxyStyle::drawPrimitive(element, &readable, painter, widget);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
     // Auto-default leaves the one-pixel margin in which the classic style draws the default frame,
     // and makes a focused default button take Enter itself.
@@ -423,6 +455,26 @@ bool TBitBtn::event(QEvent* event) {
         return true;
     }
     return QPushButton::event(event);
+}
+
+void TBitBtn::SetGlyph(const GlyphData& glyph) {
+    glyph_ = &glyph;
+    setIconSize(GlyphImage(glyph, 0).size());
+    ShowGlyph();
+}
+
+void TBitBtn::ShowGlyph() {
+    const QPalette& colours = palette();
+    const QColor face = colours.color(QPalette::Button);
+    setIcon(IsDark(face) ? GlyphIcon(*glyph_, colours.color(QPalette::ButtonText))
+                         : GlyphIcon(*glyph_));
+}
+
+void TBitBtn::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && glyph_ != nullptr) {
+        ShowGlyph();
+    }
+    QPushButton::changeEvent(event);
 }
 
 void TBitBtn::keyPressEvent(QKeyEvent* event) {

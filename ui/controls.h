@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 
 #include <array>
 
+struct GlyphData;
 class QMenu;
 class QTextLayout;
 
@@ -124,14 +126,37 @@ private:
     bool paintingLook_ = false;
 };
 
-// A push button with a glyph left of its caption, centred together, 4 pixels apart.
+// True for a colour on which white shows better than black.
+bool IsDark(const QColor& colour);
+
+// The classic look of the window's controls, with the default button's frame in the button text's
+// colour when the button face is dark, where the usual black frame would hardly show.
+class TClassicStyle : public QProxyStyle {
+public:
+    // Takes `classic`, the classic style itself.
+    explicit TClassicStyle(QStyle* classic);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+};
+
+// A push button with a glyph left of its caption, centred together, 4 pixels apart. On a dark
+// button face the glyph's black strokes are drawn in the button text's colour.
 class TBitBtn : public QPushButton {
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
 
+    void SetGlyph(const GlyphData& glyph);
+
 protected:
+    void changeEvent(QEvent* event) override;
     // The access key presses the button at once, like a click, rather than animating it first.
     bool event(QEvent* event) override;
     // Only a plain Enter presses the button.
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ShowGlyph();
+
+    const GlyphData* glyph_ = nullptr;
 };

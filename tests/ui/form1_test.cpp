@@ -5,6 +5,7 @@
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/glyphs.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,8 +19,12 @@
 #include <QPaintEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 Q_DECLARE_METATYPE(ControlId)
@@ -123,6 +128,67 @@ QImage Repainted(QWidget* widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The contrast ratio of two colours as the accessibility guidelines measure it: 1 for equal
+// colours, 21 for black on white.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A dark palette as applications commonly give the Fusion style.
+QPalette DarkFusionPalette() {
+    QPalette dark(QColor(53, 53, 53));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText}) {
+        dark.setColor(role, Qt::white);
+    }
+    dark.setColor(QPalette::Base, QColor(42, 42, 42));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    return dark;
+}
+
+// The button as Qt's classic style draws it with the glyph as stored: the look before dark faces
+// were taken into account.
+QImage PlainButton(const TBitBtn* button, const QImage& glyph, QStyle* classic, bool isDefault) {
+    QPushButton plain(button->text(), button->parentWidget());
+    plain.setStyle(classic);
+    plain.setFont(button->font());
+    plain.setGeometry(button->geometry());
+    plain.setAutoDefault(true);
+    plain.setDefault(isDefault);
+    plain.setIcon(QIcon(QPixmap::fromImage(glyph)));
+    plain.setIconSize(glyph.size());
+    return plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where the glyph's coloured pixels, black aside, lie in `drawn`; (-1, -1) when nowhere.
+QPoint FindGlyph(const QImage& drawn, const QImage& glyph) {
+    for (int top = 0; top + glyph.height() <= drawn.height(); ++top) {
+        for (int left = 0; left + glyph.width() <= drawn.width(); ++left) {
+            bool found = true;
+            for (int y = 0; found && y < glyph.height(); ++y) {
+                for (int x = 0; found && x < glyph.width(); ++x) {
+                    const QRgb pixel = glyph.pixel(x, y);
+                    found = qAlpha(pixel) == 0 || qRgb(0, 0, 0) == pixel ||
+                            drawn.pixel(left + x, top + y) == pixel;
+                }
+            }
+            if (found) {
+                return {left, top};
+            }
+        }
+    }
+    return {-1, -1};
+}
+
 namespace table_checks {
 
 using enum ControlId;
@@ -174,6 +240,8 @@ private slots:
     void blinkingPaintsAsQt_data();
     void blinkingPaintsAsQt();
     void inputMethodComposition();
+    void buttonsOnPalette_data();
+    void buttonsOnPalette();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
     void contextMenuIsJapanese_data();
@@ -676,6 +744,70 @@ void TestForm1::blinkingPaintsAsQt() {
         break;
     }
     QVERIFY(watchBlinks());
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::buttonsOnPalette_data() {
+    QTest::addColumn<QPalette>("palette");
+
+    QTest::newRow("light: the platform's") << QApplication::palette();
+    QTest::newRow("light: Fusion's standard")
+        << std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
+               ->standardPalette();
+    QTest::newRow("dark: Fusion with dark colours") << DarkFusionPalette();
+    QTest::newRow("dark: from a navy button colour") << QPalette(QColor(0, 0, 128));
+}
+
+// On a light button face the buttons are exactly what Qt's classic style draws with the stored
+// glyphs. On a dark face the default frame and the glyphs' black strokes stand out from it, and
+// every other pixel is still the classic style's.
+void TestForm1::buttonsOnPalette() {
+    QFETCH(QPalette, palette);
+
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
+    const QColor face = form.BitBtn2->palette().color(QPalette::Button);
+    const bool dark = Contrast(face, Qt::white) > Contrast(face, Qt::black);
+    QVERIFY(form.BitBtn2->isDefault());
+
+    for (const auto& [button, glyph] :
+         {std::pair{form.BitBtn1, &BitBtn1Glyph}, std::pair{form.BitBtn2, &OkGlyph},
+          std::pair{form.BitBtn3, &CloseGlyph}}) {
+        const QImage image = GlyphImage(*glyph, 0);
+        const QImage plain = PlainButton(button, image, classic.get(), button->isDefault());
+        const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (!dark) {
+            QCOMPARE(drawn, plain);
+            continue;
+        }
+        const QPoint at = FindGlyph(drawn, image);
+        QVERIFY2(at.x() >= 0, qPrintable(button->objectName()));
+        // The default frame is what the classic style adds to a button that is not the default.
+        const QImage notDefault = PlainButton(button, image, classic.get(), false);
+        int framePixels = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QPoint inGlyph = QPoint(x, y) - at;
+                const bool stroke =
+                    image.rect().contains(inGlyph) && image.pixel(inGlyph) == qRgb(0, 0, 0);
+                const bool frame = plain.pixel(x, y) != notDefault.pixel(x, y);
+                framePixels += frame;
+                const QString where =
+                    QStringLiteral("%1 (%2, %3)").arg(button->objectName()).arg(x).arg(y);
+                if (stroke || frame) {
+                    QVERIFY2(Contrast(drawn.pixelColor(x, y), face) >= 3.0, qPrintable(where));
+                } else {
+                    QVERIFY2(drawn.pixel(x, y) == plain.pixel(x, y), qPrintable(where));
+                }
+            }
+        }
+        QCOMPARE(framePixels > 0, button->isDefault());
+    }
     QVERIFY(boxes.Texts().isEmpty());
 }
 
