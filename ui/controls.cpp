@@ -333,6 +333,25 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, &TEdit::ForgetBlinkLooks);
     connect(this, &QLineEdit::cursorPositionChanged, this, &TEdit::ForgetBlinkLooks);
     connect(this, &QLineEdit::selectionChanged, this, &TEdit::ForgetBlinkLooks);
+    // The line edit's inner control, whose only timer in a plain entry is the cursor's blinking.
+    for (QObject* child : children()) {
+        if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) {
+            blinkTimerOwner_ = child;
+            child->installEventFilter(this);
+        }
+    }
+}
+
+// Qt's blink also measures the cursor's place in the whole text each time; once both looks are
+// kept, the blink shows the other look without it. Qt then holds the look it painted last, which
+// is where a change takes the blinking up again.
+bool TEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == blinkTimerOwner_ && event->type() == QEvent::Timer && blinkLookCount_ == 2 &&
+        echoMode() == Normal) {
+        update(blinkRect_);
+        return true;
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 // Whatever reaches the entry (keys, the mouse, the input method, focus, the window's activation,

@@ -105,6 +105,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -124,6 +125,7 @@ private:
     unsigned blinkLookGeneration_ = 0;
     QRect blinkRect_;
     bool paintingLook_ = false;
+    QObject* blinkTimerOwner_ = nullptr;
 };
 
 // True for a colour on which white shows better than black.
