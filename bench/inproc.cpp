@@ -3,7 +3,8 @@
 //   errorbox_ms        ShowErrorBox with a 1,000,000-character message until the box has painted
 //   errorbox_lines_ms  the same with the million characters in lines of 80
 //   idle_1m_pct, idle_10m_pct  the process's CPU time at rest, as a percentage of one core, with
-//                      1,000,000 or 10,000,000 characters pasted into the focused Edit1
+//                      1,000,000 or 10,000,000 characters pasted into the focused Edit1, measured
+//                      over 30 s from 10 s after the paste
 // Prints "name median min max" lines in milliseconds; the idle figures are one measurement each,
 // printed as "name - - - text".
 #include "app/application.h"
@@ -135,13 +136,15 @@ void ReportIdle(TForm& form, const char* name, qsizetype count, std::chrono::sec
     edit1->setFocus();
     edit1->clear();
     edit1->insert(QString(count, u'7')); // as a paste: the cursor after the text, none selected
-    RunEventLoopFor(std::chrono::seconds(2)); // the insertion's own repaints settle
+    // The insertion's repaints and the first blinks, which may paint the whole text, settle.
+    RunEventLoopFor(std::chrono::seconds(10));
     const double cpuBefore = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
     RunEventLoopFor(duration);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double percent = 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall;
-    std::printf("%s - - - %.2f %% of a core over %.0f s\n", name, percent, wall);
+    std::printf("%s - - - %.2f %% of a core over %.0f s, 10 s after the paste\n", name, percent,
+                wall);
     std::fflush(stdout);
     edit1->clear();
 }
