@@ -2,7 +2,11 @@
 //   enter_ms  Enter in Edit1 until Panel5 has painted the new total (needs the main window)
 //   errorbox_ms        ShowErrorBox with a 1,000,000-character message until the box has painted
 //   errorbox_lines_ms  the same with the million characters in lines of 80
-// Prints "name median min max" lines in milliseconds.
+//   idle_1m_pct, idle_10m_pct  the process's CPU time at rest, as a percentage of one core, with
+//                      1,000,000 or 10,000,000 characters pasted into the focused Edit1, measured
+//                      over 30 s from 10 s after the paste
+// Prints "name median min max" lines in milliseconds; the idle figures are one measurement each,
+// printed as "name - - - text".
 #include "app/application.h"
 #include "app/boxes.h"
 #include "app/lifetime.h"
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -107,6 +112,44 @@ std::vector<double> EnterTimes(TForm& form, int rounds) {
     return ms;
 }
 
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void RunEventLoopFor(std::chrono::milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The share of one core the process takes while the focused entry holds `count` characters and
+// nobody touches anything: what is left is the cursor's blinking.
+void ReportIdle(TForm& form, const char* name, qsizetype count, std::chrono::seconds duration) {
+    auto* edit1 = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    if (!edit1) {
+        std::fprintf(stderr, "inproc: the window has no Edit1\n");
+        return;
+    }
+    form.activateWindow(); // the cursor blinks only in the active window
+    edit1->setFocus();
+    edit1->clear();
+    edit1->insert(QString(count, u'7')); // as a paste: the cursor after the text, none selected
+    // The insertion's repaints and the first blinks, which may paint the whole text, settle.
+    RunEventLoopFor(std::chrono::seconds(10));
+    const double cpuBefore = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    RunEventLoopFor(duration);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double percent = 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall;
+    std::printf("%s - - - %.2f %% of a core over %.0f s, 10 s after the paste\n", name, percent,
+                wall);
+    std::fflush(stdout);
+    edit1->clear();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,5 +171,7 @@ int main(int argc, char** argv) {
         lines += std::string(79, 'x') + '\n';
     }
     Report("errorbox_lines_ms", ErrorBoxTimes(5, lines));
+    ReportIdle(form, "idle_1m_pct", 1'000'000, std::chrono::seconds(30));
+    ReportIdle(form, "idle_10m_pct", 10'000'000, std::chrono::seconds(30));
     return 0;
 }

@@ -92,6 +92,8 @@ def main():
                     what = {"enter_ms": "Enter to total painted",
                             "errorbox_ms": "error box, 1,000,000 characters",
                             "errorbox_lines_ms": "error box, 1,000,000 characters in lines of 80",
+                            "idle_1m_pct": "at rest, 1,000,000 characters in the focused entry",
+                            "idle_10m_pct": "at rest, 10,000,000 characters in the focused entry",
                             }.get(name, name)
                     if median == "-":
                         print(f"  {what}: {line.split(None, 4)[4]}")

@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include "ui/glyphs.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -14,11 +16,15 @@
 #include <QPalette>
 #include <QShortcutEvent>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextLayout>
+#include <QTimer>
 #include <QValidator>
 #include <qdrawutil.h>
 
+#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -490,6 +496,87 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
     setValidator(new ZeroEndsText(this));
+    connect(this, &QLineEdit::textChanged, this, &TEdit::ForgetBlinkLooks);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &TEdit::ForgetBlinkLooks);
+    connect(this, &QLineEdit::selectionChanged, this, &TEdit::ForgetBlinkLooks);
+    // The line edit's inner control, whose only timer in a plain entry is the cursor's blinking.
+    for (QObject* child : children()) {
+        if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) {
+            blinkTimerOwner_ = child;
+            child->installEventFilter(this);
+        }
+    }
+}
+
+// Qt's blink also measures the cursor's place in the whole text each time; once both looks are
+// kept, the blink shows the other look without it. Qt then holds the look it painted last, which
+// is where a change takes the blinking up again.
+bool TEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == blinkTimerOwner_ && event->type() == QEvent::Timer && blinkLookCount_ == 2 &&
+        echoMode() == Normal) {
+        update(blinkRect_);
+        return true;
+    }
+    return QLineEdit::eventFilter(watched, event);
+}
+
+// Whatever reaches the entry (keys, the mouse, the input method, focus, the window's activation,
+// palette, font, size, style) may change how it looks; blinking sends it nothing but the paint
+// and the call that keeps a look afterwards.
+bool TEdit::event(QEvent* event) {
+    if (event->type() != QEvent::Paint && event->type() != QEvent::MetaCall) {
+        ForgetBlinkLooks();
+    }
+    return QLineEdit::event(event);
+}
+
+void TEdit::ForgetBlinkLooks() {
+    blinkLooks_ = {};
+    blinkLookCount_ = 0;
+    ++blinkLookGeneration_;
+}
+
+// The whole entry as Qt paints it now, on a transparent ground like the window's backing store
+// below it. Qt cannot render a widget while it paints, so this runs after the paint.
+void TEdit::KeepBlinkLook(unsigned generation) {
+    if (generation != blinkLookGeneration_ || blinkLookCount_ == 2) {
+        return;
+    }
+    QPixmap look(size() * devicePixelRatio());
+    look.setDevicePixelRatio(devicePixelRatio());
+    look.fill(Qt::transparent);
+    paintingLook_ = true;
+    render(&look, QPoint(), QRegion(), RenderFlags());
+    paintingLook_ = false;
+    if (generation == blinkLookGeneration_) {
+        shownLook_ = blinkLookCount_;
+        blinkLooks_[blinkLookCount_++] = std::move(look);
+    }
+}
+
+void TEdit::paintEvent(QPaintEvent* event) {
+    if (paintingLook_) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // A blink repaints the cursor's rectangle and nothing else; anything larger is a change.
+    const QRect blinkRect = blinkLookCount_ > 0 ? blinkRect_ : cursorRect();
+    if (!hasFocus() || !blinkRect.contains(event->region().boundingRect())) {
+        ForgetBlinkLooks();
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    if (blinkLookCount_ < 2) {
+        QLineEdit::paintEvent(event);
+        blinkRect_ = blinkRect;
+        QTimer::singleShot(
+            0, this, [this, generation = blinkLookGeneration_] { KeepBlinkLook(generation); });
+        return;
+    }
+    shownLook_ = 1 - shownLook_;
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(0, 0, blinkLooks_[shownLook_]);
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
@@ -512,6 +599,34 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+bool IsDark(const QColor& colour) {
+    // White contrasts more than black with any colour of relative luminance below this one.
+    constexpr double EqualContrast = 0.179;
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    const double luminance =
+        0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    return luminance < EqualContrast;
+}
+
+TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
+
+void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                  QPainter* painter, const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element == PE_FrameDefaultButton && button != nullptr &&
+        IsDark(option->palette.color(QPalette::Button))) {
+        // The classic style draws the frame in the shadow colour.
+        QStyleOptionButton readable(*button);
+        readable.palette.setColor(QPalette::Shadow, option->palette.color(QPalette::ButtonText));
+        QProxyStyle::drawPrimitive(element, &readable, painter, widget);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
     // Auto-default leaves the one-pixel margin in which the classic style draws the default frame,
     // and makes a focused default button take Enter itself.
@@ -525,6 +640,26 @@ bool TBitBtn::event(QEvent* event) {
         return true;
     }
     return QPushButton::event(event);
+}
+
+void TBitBtn::SetGlyph(const GlyphData& glyph) {
+    glyph_ = &glyph;
+    setIconSize(GlyphImage(glyph, 0).size());
+    ShowGlyph();
+}
+
+void TBitBtn::ShowGlyph() {
+    const QPalette& colours = palette();
+    const QColor face = colours.color(QPalette::Button);
+    setIcon(IsDark(face) ? GlyphIcon(*glyph_, colours.color(QPalette::ButtonText))
+                         : GlyphIcon(*glyph_));
+}
+
+void TBitBtn::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && glyph_ != nullptr) {
+        ShowGlyph();
+    }
+    QPushButton::changeEvent(event);
 }
 
 void TBitBtn::keyPressEvent(QKeyEvent* event) {

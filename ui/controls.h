@@ -3,8 +3,13 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 
+#include <array>
+
+struct GlyphData;
 class QMenu;
 class QTextLayout;
 
@@ -116,18 +121,61 @@ public:
     explicit TEdit(QWidget* parent = nullptr);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Each blink of the cursor repaints only its rectangle, but Qt's painting of a line edit
+    // measures the whole text every time, which a text of millions of characters turns into a
+    // busy core. So the two looks of the entry that blinking alternates, as Qt paints them, are
+    // kept until anything about the entry changes, and a blink shows the other one.
+    void ForgetBlinkLooks();
+    void KeepBlinkLook(unsigned generation);
+
+    std::array<QPixmap, 2> blinkLooks_;
+    int blinkLookCount_ = 0;
+    int shownLook_ = 0;
+    // Counts the changes, so that a look painted after one is not kept for the looks before it.
+    unsigned blinkLookGeneration_ = 0;
+    QRect blinkRect_;
+    bool paintingLook_ = false;
+    QObject* blinkTimerOwner_ = nullptr;
 };
 
-// A push button with a glyph left of its caption, centred together, 4 pixels apart.
+// True for a colour on which white shows better than black.
+bool IsDark(const QColor& colour);
+
+// The classic look of the window's controls, with the default button's frame in the button text's
+// colour when the button face is dark, where the usual black frame would hardly show.
+class TClassicStyle : public QProxyStyle {
+public:
+    // Takes `classic`, the classic style itself.
+    explicit TClassicStyle(QStyle* classic);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+};
+
+// A push button with a glyph left of its caption, centred together, 4 pixels apart. On a dark
+// button face the glyph's black strokes are drawn in the button text's colour.
 class TBitBtn : public QPushButton {
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
 
+    void SetGlyph(const GlyphData& glyph);
+
 protected:
+    void changeEvent(QEvent* event) override;
     // The access key presses the button at once, like a click, rather than animating it first.
     bool event(QEvent* event) override;
     // Only a plain Enter presses the button.
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ShowGlyph();
+
+    const GlyphData* glyph_ = nullptr;
 };

@@ -72,8 +72,7 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
         const GlyphData& glyph = KindGlyph(row.kind);
         auto* button = new TBitBtn(parent);
         button->setText(QString::fromUtf8(row.text));
-        button->setIcon(GlyphIcon(glyph));
-        button->setIconSize(GlyphImage(glyph, 0).size());
+        button->SetGlyph(glyph);
         return button;
     }
     }
@@ -132,6 +131,7 @@ std::array<QWidget*, ControlCount> TForm1::BuildControls(QWidget& form) {
     form.resize(Form1Window.clientSize);
     QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
     if (classic != nullptr) {
+        classic = new TClassicStyle(classic);
         classic->setParent(&form);
         form.setStyle(classic);
     }

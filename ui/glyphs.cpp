@@ -113,10 +113,19 @@ QImage GlyphImage(const GlyphData& glyph, int index) {
     return strip.copy(index * width, 0, width, strip.height());
 }
 
-QIcon GlyphIcon(const GlyphData& glyph) {
+QIcon GlyphIcon(const GlyphData& glyph, const QColor& black) {
     QIcon icon;
     for (const auto& [index, mode] : {std::pair{0, QIcon::Normal}, std::pair{1, QIcon::Disabled}}) {
-        const QImage image = GlyphImage(glyph, index);
+        QImage image = GlyphImage(glyph, index);
+        if (mode == QIcon::Normal && black != QColor(0, 0, 0)) {
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixel(x, y) == qRgb(0, 0, 0)) {
+                        image.setPixelColor(x, y, black);
+                    }
+                }
+            }
+        }
         for (int scale = 1; scale <= LargestScale; ++scale) {
             QPixmap pixmap = QPixmap::fromImage(
                 image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));

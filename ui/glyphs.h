@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 
@@ -31,5 +32,6 @@ QImage DecodeGlyph(const GlyphData& glyph);
 QImage GlyphImage(const GlyphData& glyph, int index);
 
 // An icon with the normal and disabled looks, carrying whole-multiple enlargements so that a
-// high-dpi screen gets crisp pixels instead of a smoothed image.
-QIcon GlyphIcon(const GlyphData& glyph);
+// high-dpi screen gets crisp pixels instead of a smoothed image. The normal look's black is drawn
+// in `black`, so that a dark button face can have its dark strokes in a colour that shows.
+QIcon GlyphIcon(const GlyphData& glyph, const QColor& black = QColor(0, 0, 0));

@@ -6,6 +6,7 @@
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/glyphs.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,9 +17,16 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 Q_DECLARE_METATYPE(ControlId)
@@ -93,6 +101,99 @@ constexpr ControlRow CheckedRow(ControlId id, std::optional<ControlId> parent, i
     return row;
 }
 
+// What changes between the blinks the entry is watched for.
+enum class EntryChange { TypeDigit, CursorLeft, SelectLeft, Compose, FocusAway };
+
+// Counts the cursor's blinks: the paints of part of the entry only.
+class BlinkCounter : public QObject {
+public:
+    int blinks = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            blinks += static_cast<QPaintEvent*>(event)->region().boundingRect() != widget->rect();
+        }
+        return false;
+    }
+};
+
+// The entry as the window system was given it.
+QImage OnScreen(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint());
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The entry as Qt paints all of it afresh.
+QImage Repainted(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The contrast ratio of two colours as the accessibility guidelines measure it: 1 for equal
+// colours, 21 for black on white.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A dark palette as applications commonly give the Fusion style.
+QPalette DarkFusionPalette() {
+    QPalette dark(QColor(53, 53, 53));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText}) {
+        dark.setColor(role, Qt::white);
+    }
+    dark.setColor(QPalette::Base, QColor(42, 42, 42));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    return dark;
+}
+
+// The button as Qt's classic style draws it with the glyph as stored: the look before dark faces
+// were taken into account.
+QImage PlainButton(const TBitBtn* button, const QImage& glyph, QStyle* classic, bool isDefault) {
+    QPushButton plain(button->text(), button->parentWidget());
+    plain.setStyle(classic);
+    plain.setFont(button->font());
+    plain.setGeometry(button->geometry());
+    plain.setAutoDefault(true);
+    plain.setDefault(isDefault);
+    plain.setIcon(QIcon(QPixmap::fromImage(glyph)));
+    plain.setIconSize(glyph.size());
+    return plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where the glyph's coloured pixels, black aside, lie in `drawn`; (-1, -1) when nowhere.
+QPoint FindGlyph(const QImage& drawn, const QImage& glyph) {
+    for (int top = 0; top + glyph.height() <= drawn.height(); ++top) {
+        for (int left = 0; left + glyph.width() <= drawn.width(); ++left) {
+            bool found = true;
+            for (int y = 0; found && y < glyph.height(); ++y) {
+                for (int x = 0; found && x < glyph.width(); ++x) {
+                    const QRgb pixel = glyph.pixel(x, y);
+                    found = qAlpha(pixel) == 0 || qRgb(0, 0, 0) == pixel ||
+                            drawn.pixel(left + x, top + y) == pixel;
+                }
+            }
+            if (found) {
+                return {left, top};
+            }
+        }
+    }
+    return {-1, -1};
+}
+
 namespace table_checks {
 
 using enum ControlId;
@@ -144,7 +245,11 @@ private slots:
     void entryTakesAnyLength();
     void entryReadsAsQtEntry_data();
     void entryReadsAsQtEntry();
+    void blinkingPaintsAsQt_data();
+    void blinkingPaintsAsQt();
     void inputMethodComposition();
+    void buttonsOnPalette_data();
+    void buttonsOnPalette();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
     void invalidCountQuotedAsShown_data();
@@ -663,6 +768,143 @@ void TestForm1::entryReadsAsQtEntry() {
                  qtText->textAtOffset(i, QAccessible::WordBoundary, &qtStart, &qtEnd));
         QCOMPARE(std::pair(ourStart, ourEnd), std::pair(qtStart, qtEnd));
     }
+}
+
+void TestForm1::blinkingPaintsAsQt_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<EntryChange>("change");
+
+    for (const int length : {3, 100'000}) {
+        const QByteArray size = QByteArray::number(length) + " characters, ";
+        QTest::newRow(size + "a digit typed") << length << EntryChange::TypeDigit;
+        QTest::newRow(size + "the cursor moved") << length << EntryChange::CursorLeft;
+        QTest::newRow(size + "a character selected") << length << EntryChange::SelectLeft;
+        QTest::newRow(size + "a character composed") << length << EntryChange::Compose;
+        QTest::newRow(size + "the focus away and back") << length << EntryChange::FocusAway;
+    }
+}
+
+// The blinking cursor looks exactly as Qt paints the entry, before and after each kind of change,
+// however long the text: the cursor shows and hides in turn, each look as a full repaint has it.
+void TestForm1::blinkingPaintsAsQt() {
+    QFETCH(int, length);
+    QFETCH(EntryChange, change);
+
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(200);
+    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    TEdit* edit = form.Edit1;
+    edit->insert(QString(length, QLatin1Char('7')));
+    BlinkCounter counter;
+    edit->installEventFilter(&counter);
+
+    const auto watchBlinks = [&] {
+        std::vector<QImage> looks;
+        for (int i = 0; i < 6; ++i) {
+            const int before = counter.blinks;
+            if (!QTest::qWaitFor([&] { return counter.blinks > before; }, 5000)) {
+                return false;
+            }
+            looks.push_back(OnScreen(edit));
+        }
+        for (std::size_t i = 1; i < looks.size(); ++i) {
+            if (looks[i] == looks[i - 1] || (i >= 2 && looks[i] != looks[i - 2])) {
+                return false;
+            }
+        }
+        return looks.back() == Repainted(edit);
+    };
+    QVERIFY(watchBlinks());
+
+    switch (change) {
+    case EntryChange::TypeDigit:
+        QTest::keyClick(edit, Qt::Key_5);
+        break;
+    case EntryChange::CursorLeft:
+        QTest::keyClick(edit, Qt::Key_Left);
+        break;
+    case EntryChange::SelectLeft:
+        QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        break;
+    case EntryChange::Compose: {
+        QInputMethodEvent composing(QStringLiteral("３"), {});
+        QApplication::sendEvent(edit, &composing);
+        break;
+    }
+    case EntryChange::FocusAway:
+        form.Edit2->setFocus(Qt::TabFocusReason);
+        edit->setFocus(Qt::MouseFocusReason);
+        break;
+    }
+    QVERIFY(watchBlinks());
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::buttonsOnPalette_data() {
+    QTest::addColumn<QPalette>("palette");
+
+    QTest::newRow("light: the platform's") << QApplication::palette();
+    QTest::newRow("light: Fusion's standard")
+        << std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
+               ->standardPalette();
+    QTest::newRow("dark: Fusion with dark colours") << DarkFusionPalette();
+    QTest::newRow("dark: from a navy button colour") << QPalette(QColor(0, 0, 128));
+}
+
+// On a light button face the buttons are exactly what Qt's classic style draws with the stored
+// glyphs. On a dark face the default frame and the glyphs' black strokes stand out from it, and
+// every other pixel is still the classic style's.
+void TestForm1::buttonsOnPalette() {
+    QFETCH(QPalette, palette);
+
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
+    const QColor face = form.BitBtn2->palette().color(QPalette::Button);
+    const bool dark = Contrast(face, Qt::white) > Contrast(face, Qt::black);
+    QVERIFY(form.BitBtn2->isDefault());
+
+    for (const auto& [button, glyph] :
+         {std::pair{form.BitBtn1, &BitBtn1Glyph}, std::pair{form.BitBtn2, &OkGlyph},
+          std::pair{form.BitBtn3, &CloseGlyph}}) {
+        const QImage image = GlyphImage(*glyph, 0);
+        const QImage plain = PlainButton(button, image, classic.get(), button->isDefault());
+        const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (!dark) {
+            QCOMPARE(drawn, plain);
+            continue;
+        }
+        const QPoint at = FindGlyph(drawn, image);
+        QVERIFY2(at.x() >= 0, qPrintable(button->objectName()));
+        // The default frame is what the classic style adds to a button that is not the default.
+        const QImage notDefault = PlainButton(button, image, classic.get(), false);
+        int framePixels = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QPoint inGlyph = QPoint(x, y) - at;
+                const bool stroke =
+                    image.rect().contains(inGlyph) && image.pixel(inGlyph) == qRgb(0, 0, 0);
+                const bool frame = plain.pixel(x, y) != notDefault.pixel(x, y);
+                framePixels += frame;
+                const QString where =
+                    QStringLiteral("%1 (%2, %3)").arg(button->objectName()).arg(x).arg(y);
+                if (stroke || frame) {
+                    QVERIFY2(Contrast(drawn.pixelColor(x, y), face) >= 3.0, qPrintable(where));
+                } else {
+                    QVERIFY2(drawn.pixel(x, y) == plain.pixel(x, y), qPrintable(where));
+                }
+            }
+        }
+        QCOMPARE(framePixels > 0, button->isDefault());
+    }
+    QVERIFY(boxes.Texts().isEmpty());
 }
 
 void TestForm1::inputMethodComposition() {
