@@ -4,16 +4,54 @@
 # why it cannot install, and one command for root that works from any folder. That command, run
 # as root, must then do everything in one round: update, install every missing package, generate
 # the locale.
-# The script runs with an empty environment and a PATH that holds only the stand-ins below, so it
-# can reach no real package or locale tool: nothing on this machine is installed or changed, and
-# the system's package state does not matter.
+# The script runs in a throwaway root made in the current folder (the build folder), with an empty
+# environment and a PATH that holds only the stand-ins below: no real package or locale tool is
+# there to reach, so nothing on this machine is installed or changed, and the system's package
+# state does not matter. Root enters it with chroot, anyone else through a user namespace; where
+# neither can be had, the case is skipped (exit code 77).
 # Usage: install_deps_test.sh SCRIPT CASE, where CASE names one of the case_ functions below.
 # CTest runs each case as a test of its own, so that a failure names its case.
 set -euo pipefail
-script=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
+source_script=$1
 name=${2:?usage: install_deps_test.sh SCRIPT CASE}
-stubs=$(mktemp -d)
-trap 'rm -rf "$stubs"' EXIT
+root=$(mktemp -d "$PWD/install-deps-root.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+# The checkout's place in the throwaway root, and the stand-ins' folder as seen there and from here.
+script=/home/newcomer/kippu/scripts/install-deps
+inside=/stubs
+stubs=$root$inside
+mkdir -p "$root${script%/*}" "$stubs" "$root/bin" "$root/dev"
+cp "$source_script" "$root$script"
+# The script only writes to /dev/null: a plain file serves in a root thrown away after the case.
+: >"$root/dev/null"
+# The real tools the script and the stand-ins run on, with the libraries they load.
+copy_tool() {
+    cp "$1" "$2"
+    ldd "$1" | grep -o '/[^ ]*' | while read -r library; do
+        cp -L --parents "$library" "$root"
+    done
+}
+for tool in bash grep env tail; do
+    copy_tool "$(command -v "$tool")" "$stubs/$tool"
+done
+copy_tool "$(readlink -f /bin/sh)" "$root/bin/sh"
+ln -s "$inside/bash" "$root/bin/bash"
+# The script's own first line asks for /usr/bin/env.
+mkdir -p "$root/usr/bin"
+ln -s "$inside/env" "$root/usr/bin/env"
+
+# Runs a command in the throwaway root with an empty environment and only the stand-ins on PATH.
+enter() {
+    if [ "$(id -u)" -eq 0 ]; then
+        chroot "$root" "$inside/env" -i PATH="$inside" "$@"
+    else
+        unshare --user --map-root-user --root="$root" "$inside/env" -i PATH="$inside" "$@"
+    fi
+}
+if ! enter /bin/bash -c true 2>/dev/null; then
+    echo "skipped: neither chroot nor a user namespace can enter a throwaway root here"
+    exit 77
+fi
 
 stub() {
     printf '#!/bin/sh\n%s\n' "$2" >"$stubs/$1"
@@ -22,18 +60,15 @@ stub() {
 # Stand-ins that only note their call, for the command printed for root.
 recording() {
     for tool in "$@"; do
-        stub "$tool" "echo \"\${0##*/} \$*\" >>'$stubs/calls'"
+        stub "$tool" "echo \"\${0##*/} \$*\" >>'$inside/calls'"
     done
 }
-for tool in bash grep env tail; do
-    ln -s "$(command -v "$tool")" "$stubs/$tool"
-done
 # Tools that change the system, as stand-ins that only fail: none of the cases may get that far.
 for tool in dpkg locale-gen sed tee; do
     stub "$tool" 'echo "$0 must not be reached" >&2; exit 1'
 done
 # Every query notes the package, so that the message can be held against what was asked.
-missing() { stub dpkg-query "echo \"\$3\" >>'$stubs/queried'; exit 1"; }
+missing() { stub dpkg-query "echo \"\$3\" >>'$inside/queried'; exit 1"; }
 installed() { stub dpkg-query 'echo "install ok installed"'; }
 has_locale() { stub locale 'echo C; echo ja_JP.utf8'; }
 not_root() { stub id 'echo 1000'; }
@@ -49,8 +84,8 @@ fail() {
 run() {
     rm -f "$stubs/queried" "$stubs/calls"
     set +e
-    output=$(cd "$(dirname "$script")" &&
-        env -i PATH="$stubs" /bin/bash "./$(basename "$script")" "$1" 2>&1 >/dev/null)
+    output=$(enter /bin/bash -c 'cd "${1%/*}" && exec /bin/bash "./${1##*/}" "$2"' _ "$script" "$1" \
+        2>&1 >/dev/null)
     status=$?
     set -e
 }
@@ -146,7 +181,7 @@ case_printed_command_run_as_root() {
     recording apt-get sed tee locale-gen
     rm -f "$stubs/calls"
     set +e
-    output=$(env -i PATH="$stubs" /bin/bash -c "$printed" 2>&1)
+    output=$(enter /bin/bash -c "$printed" 2>&1)
     status=$?
     set -e
     calls=$(cat "$stubs/calls" 2>/dev/null || true)
