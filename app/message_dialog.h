@@ -20,9 +20,7 @@ class MessageDialog : public QDialog {
 public:
     enum class Kind { Error, Notice };
 
-    // Characters of the text that come from outside, such as a mistyped count. Where they hold
-    // right-to-left letters or explicit direction marks, they are shown isolated from the text
-    // around them, so that their writing direction cannot turn it around.
+    // Characters of the text that come from outside, shown as ToDisplayText shows them.
     using Span = QuotedSpan;
 
     MessageDialog(Kind kind, const QString& text, Span quoted = {}, QWidget* owner = nullptr);
