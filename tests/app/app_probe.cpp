@@ -26,9 +26,11 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -99,6 +101,15 @@ std::unique_ptr<TForm> GatedForm() {
     return std::make_unique<ShowReportingForm>();
 }
 
+// A bare window that runs `action` once the event loop runs.
+FormFactory StandInThen(std::function<void()> action) {
+    return [action = std::move(action)] {
+        auto form = std::make_unique<StandInForm>();
+        QTimer::singleShot(0, form.get(), action);
+        return form;
+    };
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -130,14 +141,10 @@ int main(int argc, char* argv[]) {
         return application.Run(GatedForm);
     }
     if (scenario == u"stuck-loop") {
-        return application.Run([] {
-            auto form = std::make_unique<StandInForm>();
-            QTimer::singleShot(0, form.get(), [] {
-                Print("stuck");
-                WaitForLine();
-            });
-            return form;
-        });
+        return application.Run(StandInThen([] {
+            Print("stuck");
+            WaitForLine();
+        }));
     }
     if (scenario == u"warn-when-shown") {
         return application.Run([] { return std::make_unique<WarningForm>(); });
@@ -145,11 +152,6 @@ int main(int argc, char* argv[]) {
     if (scenario == u"create-error") {
         return application.Run([] { return std::make_unique<FailingCreateForm>(); });
     }
-    return application.Run([scenario] {
-        auto form = std::make_unique<StandInForm>();
-        QTimer::singleShot(0, form.get(), [scenario] {
-            TApplication::Instance()->Dispatch([scenario] { OpenBox(scenario); });
-        });
-        return form;
-    });
+    return application.Run(StandInThen(
+        [scenario] { TApplication::Instance()->Dispatch([scenario] { OpenBox(scenario); }); }));
 }
