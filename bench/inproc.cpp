@@ -23,8 +23,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -112,11 +112,9 @@ std::vector<double> EnterTimes(TForm& form, int rounds) {
     return ms;
 }
 
+// The CPU time of all the process's threads, as std::clock measures it on glibc.
 double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 void RunEventLoopFor(std::chrono::milliseconds duration) {
