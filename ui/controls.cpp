@@ -49,15 +49,6 @@ public:
     }
 };
 
-// Screen readers present a notification's contents each time it is shown, wherever the focus is.
-QAccessibleInterface* LiveRegionInterface(const QString&, QObject* object) {
-    auto* panel = dynamic_cast<TPanel*>(object);
-    if (panel == nullptr || !panel->IsLiveRegion()) {
-        return nullptr;
-    }
-    return new QAccessibleWidget(panel, QAccessible::Notification);
-}
-
 // Qt's own interface for an entry changes it whatever blocks its window, so assistive technology
 // could change a count behind a box. This one reads as Qt's does and changes nothing while the
 // entry's window is blocked.
@@ -200,9 +191,25 @@ private:
     bool Changeable() const { return !BlockedByModal(*Entry()); }
 };
 
-QAccessibleInterface* EntryInterfaceFor(const QString&, QObject* object) {
-    auto* entry = dynamic_cast<TEdit*>(object);
-    return entry != nullptr ? new EntryInterface(entry) : nullptr;
+QAccessibleInterface* InterfaceFor(const QString&, QObject* object) {
+    if (auto* entry = dynamic_cast<TEdit*>(object)) {
+        return new EntryInterface(entry);
+    }
+    // As a notification, which screen readers present each time it is shown, wherever the focus is.
+    auto* panel = dynamic_cast<TPanel*>(object);
+    if (panel != nullptr && panel->IsLiveRegion()) {
+        return new QAccessibleWidget(panel, QAccessible::Notification);
+    }
+    return nullptr;
+}
+
+// By the first control that needs its own interface, once for the whole program.
+void InstallInterfaces() {
+    static const bool installed = [] {
+        QAccessible::installFactory(InterfaceFor);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 // An action of the context menu, with its shortcut in the column that Qt's own menus show.
@@ -426,11 +433,7 @@ void TPanel::focusOutEvent(QFocusEvent* event) {
 }
 
 void TPanel::MakeLiveRegion() {
-    static const bool installed = [] {
-        QAccessible::installFactory(LiveRegionInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallInterfaces();
     liveRegion_ = true;
 }
 
@@ -488,11 +491,7 @@ bool BlockedByModal(const QWidget& widget) {
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(EntryInterfaceFor);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallInterfaces();
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
     setValidator(new ZeroEndsText(this));
