@@ -51,10 +51,10 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
         panel->setAlignment(row.alignment | Qt::AlignVCenter);
         panel->SetSingleBorder(row.singleBorder);
         // Before its text is set, which is when a screen reader's view of it is made.
-        if (row.use == PanelUse::LiveRegion) {
+        if (row.use == PanelUse::Live) {
             panel->MakeLiveRegion();
         }
-        panel->SetSelectable(row.use == PanelUse::Selectable);
+        panel->SetSelectable(row.use == PanelUse::Copyable);
         panel->setText(QString::fromUtf8(row.text));
         return panel;
     }

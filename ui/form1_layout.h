@@ -21,9 +21,9 @@ enum class ButtonKind { None, Custom, Ok, Close };
 
 // What a panel offers besides showing its caption.
 enum class PanelUse {
-    None,
-    Selectable, // its caption can be selected with the mouse and copied
-    LiveRegion, // announced to screen readers, with all it holds, when the window changes it
+    Plain,
+    Copyable, // its caption can be selected with the mouse and copied
+    Live,     // announced to screen readers, with all it holds, when the window changes it
 };
 
 // Controls in their field order; a row's id is its index in Form1Controls.
@@ -79,16 +79,13 @@ struct WindowSettings {
 
 inline constexpr WindowSettings Form1Window{"Form1", {520, 381}, 12, 33};
 
-// The rows name their ids, classes and fonts unqualified.
+// The rows name their ids, classes, fonts and panel uses unqualified.
 namespace stored_form {
 
 using enum ControlId;
 using enum ControlClass;
 using enum ControlFont;
-
-inline constexpr PanelUse Plain = PanelUse::None;
-inline constexpr PanelUse Copyable = PanelUse::Selectable;
-inline constexpr PanelUse Live = PanelUse::LiveRegion;
+using enum PanelUse;
 
 inline constexpr Qt::Alignment Centre = Qt::AlignHCenter;
 inline constexpr Qt::Alignment Right = Qt::AlignRight;
