@@ -50,7 +50,7 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
         auto* panel = new TPanel(parent);
         panel->setAlignment(row.alignment | Qt::AlignVCenter);
         panel->SetSingleBorder(row.singleBorder);
-        // Before its text is set, which is when a screen reader's view of it is made.
+        // Before anything asks for its screen-reader view: Qt keeps the first one made.
         if (row.use == PanelUse::Live) {
             panel->MakeLiveRegion();
         }
