@@ -212,6 +212,19 @@ void InstallInterfaces() {
     Q_UNUSED(installed);
 }
 
+// True for a colour on which white shows better than black.
+bool IsDark(const QColor& colour) {
+    // White contrasts more than black with any colour of relative luminance below this one.
+    constexpr double EqualContrast = 0.179;
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    const double luminance =
+        0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    return luminance < EqualContrast;
+}
+
 // An action of the context menu, with its shortcut in the column that Qt's own menus show.
 QAction* AddAction(QMenu& menu, const char* text, QKeySequence::StandardKey key) {
     return menu.addAction(QCoreApplication::translate("QWidgetTextControl", text) + u'\t' +
@@ -596,18 +609,6 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
-}
-
-bool IsDark(const QColor& colour) {
-    // White contrasts more than black with any colour of relative luminance below this one.
-    constexpr double EqualContrast = 0.179;
-    const auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const QColor rgb = colour.toRgb();
-    const double luminance =
-        0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-    return luminance < EqualContrast;
 }
 
 TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}

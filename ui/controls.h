@@ -145,9 +145,6 @@ private:
     QObject* blinkTimerOwner_ = nullptr;
 };
 
-// True for a colour on which white shows better than black.
-bool IsDark(const QColor& colour);
-
 // The classic look of the window's controls, with the default button's frame in the button text's
 // colour when the button face is dark, where the usual black frame would hardly show.
 class TClassicStyle : public QProxyStyle {
