@@ -651,8 +651,8 @@ void TBitBtn::SetGlyph(const GlyphData& glyph) {
 void TBitBtn::ShowGlyph() {
     const QPalette& colours = palette();
     const QColor face = colours.color(QPalette::Button);
-    setIcon(IsDark(face) ? GlyphIcon(*glyph_, colours.color(QPalette::ButtonText))
-                         : GlyphIcon(*glyph_));
+    const QColor black = IsDark(face) ? colours.color(QPalette::ButtonText) : QColor(0, 0, 0);
+    setIcon(GlyphIcon(*glyph_, black));
 }
 
 void TBitBtn::changeEvent(QEvent* event) {
