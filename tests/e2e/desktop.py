@@ -527,6 +527,12 @@ class ScreenReaderDesktop(Desktop):
             raise TestFailure(f"{failure}; Orca presented {self.presented()}") from None
 
 
+def as_nobody_args():
+    """The command prefix that runs what follows it as nobody, with no supplementary groups."""
+    nobody = pwd.getpwnam("nobody")
+    return ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
+
+
 def _japanese_locale():
     """ja_JP.UTF-8 where the machine has it (the test tools' set-up generates it), else C.UTF-8."""
     names = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
@@ -550,8 +556,7 @@ class WaylandDesktop(Desktop):
             nobody = pwd.getpwnam("nobody")
             os.chmod(self._dir, 0o711)
             os.chown(compositor, nobody.pw_uid, nobody.pw_gid)
-            run_as = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
-                      "--clear-groups"]
+            run_as = as_nobody_args()
         fifo = os.path.join(compositor, "ready")
         os.mkfifo(fifo)
         os.chmod(fifo, 0o666)
