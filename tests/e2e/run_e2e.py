@@ -418,7 +418,6 @@ SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, inval
                                      accessibility_bus_stopped)}
 
 
-
 def run_copy(program, scenario, folder, e2e, run_as=(), **kwargs):
     """Runs the scenario from copies of this folder (at e2e inside folder) and of the program (in
     folder), with folder as the working folder and run_as before the command; kwargs go to
@@ -456,16 +455,10 @@ def main():
         if missing:
             print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs it)")
             return 77
-    desktop = Desktop()
-    if scenario == "input_method":
-        if os.getuid() == 0:
-            # mozc's server refuses root: the whole desktop runs as nobody instead.
-            return as_nobody(program, scenario)
-        desktop = InputMethodDesktop()
-    if scenario == "screen_reader":
-        desktop = ScreenReaderDesktop()
-    if scenario == "wayland":
-        desktop = WaylandDesktop()
+    if scenario == "input_method" and os.getuid() == 0:
+        # mozc's server refuses root: the whole desktop runs as nobody instead.
+        return as_nobody(program, scenario)
+    desktop = own_desktops.get(scenario, Desktop)()
     try:
         with desktop:
             SCENARIOS[scenario](desktop, program)
