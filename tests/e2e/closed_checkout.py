@@ -10,9 +10,10 @@ tools not installed).
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+
+from run_e2e import run_copy
 
 SCENARIOS = ("wayland", "input_method")
 
@@ -27,12 +28,7 @@ def main():
         return 77
     closed = tempfile.mkdtemp(prefix="closed-checkout-", dir=build)  # mode 0700, owned by root
     try:
-        e2e = shutil.copytree(os.path.dirname(os.path.abspath(__file__)),
-                              os.path.join(closed, "tests", "e2e"),
-                              ignore=shutil.ignore_patterns("__pycache__"))
-        copy = shutil.copy(program, closed)
-        codes = {scenario: subprocess.run([sys.executable, os.path.join(e2e, "run_e2e.py"),
-                                           copy, scenario], cwd=closed).returncode
+        codes = {scenario: run_copy(program, scenario, closed, os.path.join("tests", "e2e"))
                  for scenario in SCENARIOS}
     finally:
         shutil.rmtree(closed)

@@ -190,23 +190,32 @@ class Desktop:
         self._sockets.append(listener)
         return "unix:path=" + path
 
+    def _session_pids(self):
+        """The ids of the processes whose HOME is this session's folder, those that left their
+        parent included."""
+        home = f"HOME={self._dir}".encode()
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    environ = f.read().split(b"\0")
+            except OSError:
+                continue
+            if home in environ:
+                yield int(pid)
+
     def accessibility_bus_daemon(self):
         """The process id of the bus daemon behind this desktop's accessibility bus: the
         daemonised child of the bus launcher, known by the session's home."""
-        home = f"HOME={self._dir}".encode()
-
         def daemon():
-            for pid in filter(str.isdigit, os.listdir("/proc")):
+            for pid in self._session_pids():
                 try:
                     with open(f"/proc/{pid}/cmdline", "rb") as f:
                         args = f.read().split(b"\0")
-                    with open(f"/proc/{pid}/environ", "rb") as f:
-                        environ = f.read().split(b"\0")
                 except OSError:
                     continue
-                if (os.path.basename(args[0]) == b"dbus-daemon" and home in environ
+                if (os.path.basename(args[0]) == b"dbus-daemon"
                         and any(b"accessibility.conf" in arg for arg in args)):
-                    return int(pid)
+                    return pid
             return None
         return self.wait_for("the accessibility bus daemon", daemon)
 
@@ -410,16 +419,13 @@ class InputMethodDesktop(Desktop):
         super().__exit__(*exc)
         # fcitx5 starts mozc's server, which leaves its parent and outlives the session: end the
         # one whose home is this session's.
-        for pid in filter(str.isdigit, os.listdir("/proc")):
+        for pid in self._session_pids():
             try:
-                with open(f"/proc/{pid}/environ", "rb") as f:
-                    environ = f.read().split(b"\0")
                 exe = os.readlink(f"/proc/{pid}/exe")
             except OSError:
                 continue
-            if (exe == "/usr/lib/mozc/mozc_server"
-                    and f"HOME={self._dir}".encode() in environ):
-                os.kill(int(pid), signal.SIGTERM)
+            if exe == "/usr/lib/mozc/mozc_server":
+                os.kill(pid, signal.SIGTERM)
         return False
 
     @staticmethod
@@ -527,6 +533,12 @@ class ScreenReaderDesktop(Desktop):
             raise TestFailure(f"{failure}; Orca presented {self.presented()}") from None
 
 
+def as_nobody_args():
+    """The command prefix that runs what follows it as nobody, with no supplementary groups."""
+    nobody = pwd.getpwnam("nobody")
+    return ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
+
+
 def _japanese_locale():
     """ja_JP.UTF-8 where the machine has it (the test tools' set-up generates it), else C.UTF-8."""
     names = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
@@ -550,8 +562,7 @@ class WaylandDesktop(Desktop):
             nobody = pwd.getpwnam("nobody")
             os.chmod(self._dir, 0o711)
             os.chown(compositor, nobody.pw_uid, nobody.pw_gid)
-            run_as = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
-                      "--clear-groups"]
+            run_as = as_nobody_args()
         fifo = os.path.join(compositor, "ready")
         os.mkfifo(fifo)
         os.chmod(fifo, 0o666)

@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 from desktop import (Atspi, Desktop, InputMethodDesktop, ScreenReaderDesktop, TestFailure,
-                     WaylandDesktop, check)
+                     WaylandDesktop, as_nobody_args, check)
 
 GENERAL, STUDENT = "一般 枚数", "学生 枚数"
 NOTICE = "枚数を入力してください"
@@ -418,6 +418,16 @@ SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, inval
                                      accessibility_bus_stopped)}
 
 
+def run_copy(program, scenario, folder, e2e, run_as=(), **kwargs):
+    """Runs the scenario from copies of this folder (at e2e inside folder) and of the program (in
+    folder), with folder as the working folder and run_as before the command; kwargs go to
+    subprocess.run. Returns the exit code."""
+    here = shutil.copytree(os.path.dirname(os.path.abspath(__file__)), os.path.join(folder, e2e),
+                           ignore=shutil.ignore_patterns("__pycache__"), dirs_exist_ok=True)
+    copy = shutil.copy(program, folder)
+    return subprocess.run([*run_as, sys.executable, os.path.join(here, "run_e2e.py"), copy,
+                           scenario], cwd=folder, **kwargs).returncode
+
 
 def as_nobody(program, scenario):
     """Runs the scenario again as nobody. nobody may not enter the checkout (root's home is
@@ -427,14 +437,8 @@ def as_nobody(program, scenario):
     private = tempfile.mkdtemp(prefix="kippu-e2e-nobody-")
     try:
         os.chown(private, nobody.pw_uid, nobody.pw_gid)
-        here = shutil.copytree(os.path.dirname(os.path.abspath(__file__)),
-                               os.path.join(private, "e2e"),
-                               ignore=shutil.ignore_patterns("__pycache__"))
-        copy = shutil.copy(program, private)
-        return subprocess.run(["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
-                               "--clear-groups", sys.executable,
-                               os.path.join(here, "run_e2e.py"), copy, scenario],
-                              cwd=private, env=dict(os.environ, TMPDIR=private)).returncode
+        return run_copy(program, scenario, private, "e2e", as_nobody_args(),
+                        env=dict(os.environ, TMPDIR=private))
     finally:
         shutil.rmtree(private, ignore_errors=True)
 
@@ -451,16 +455,10 @@ def main():
         if missing:
             print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs it)")
             return 77
-    desktop = Desktop()
-    if scenario == "input_method":
-        if os.getuid() == 0:
-            # mozc's server refuses root: the whole desktop runs as nobody instead.
-            return as_nobody(program, scenario)
-        desktop = InputMethodDesktop()
-    if scenario == "screen_reader":
-        desktop = ScreenReaderDesktop()
-    if scenario == "wayland":
-        desktop = WaylandDesktop()
+    if scenario == "input_method" and os.getuid() == 0:
+        # mozc's server refuses root: the whole desktop runs as nobody instead.
+        return as_nobody(program, scenario)
+    desktop = own_desktops.get(scenario, Desktop)()
     try:
         with desktop:
             SCENARIOS[scenario](desktop, program)
