@@ -13,8 +13,6 @@ import shutil
 import sys
 import tempfile
 
-from run_e2e import run_copy
-
 SCENARIOS = ("wayland", "input_method")
 
 
@@ -26,6 +24,13 @@ def main():
     if not os.access(program, os.X_OK):
         print(f"{program} is not built yet")
         return 77
+    # Here, not at the top: the runner needs the desktop tools, whose absence is a skip.
+    try:
+        from run_e2e import run_copy
+    except ImportError as missing:
+        print(f"skipped: {missing} (scripts/install-deps installs it)")
+        return 77
+
     closed = tempfile.mkdtemp(prefix="closed-checkout-", dir=build)  # mode 0700, owned by root
     try:
         codes = {scenario: run_copy(program, scenario, closed, os.path.join("tests", "e2e"))
