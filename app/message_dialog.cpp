@@ -173,7 +173,6 @@ QTextEdit* MessageDialog::TextArea() const {
 
 int MessageDialog::Show(Kind kind, const QString& text, Span quoted) {
     const QPointer<QWidget> previousWindow = QApplication::activeWindow();
-    const QPointer<QWidget> previousFocus = QApplication::focusWidget();
 
     // On the heap with the active window as owner, so it stays above that window; guarded, since
     // the owner may be gone by the time the box is dismissed.
@@ -189,12 +188,10 @@ int MessageDialog::Show(Kind kind, const QString& text, Span quoted) {
     const int result = box->exec();
     delete box.data();
 
-    // Nothing gives the focus back by itself after a modal dialog on a plain X server.
+    // Nothing gives the focus back by itself after a modal dialog on a plain X server. Activated,
+    // the window gives it to the control that had it, as for any return to the window.
     if (previousWindow != nullptr) {
         previousWindow->activateWindow();
-    }
-    if (previousFocus != nullptr) {
-        previousFocus->setFocus(Qt::ActiveWindowFocusReason);
     }
     return result;
 }
