@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -18,11 +19,12 @@ namespace {
 // Long enough for a server thread on a loaded machine; a silent row waits this long.
 constexpr std::chrono::milliseconds Bound = 1s;
 
-enum class Server { Silent, Answers, HangsUp };
+enum class Server { Silent, Full, Answers, HangsUp };
 
 // A D-Bus server stand-in on a Unix socket. Silent: listens and never accepts, as a stopped bus
-// daemon does (the kernel completes the connection). Answers: accepts and replies as a bus to
-// "AUTH". HangsUp: accepts and closes. Abstract names start with '@'.
+// daemon does (the kernel completes the connection). Full: silent, and its listen queue filled,
+// so that a connection is not even completed. Answers: accepts and replies as a bus to "AUTH".
+// HangsUp: accepts and closes. Abstract names start with '@'.
 class FakeBus {
 public:
     FakeBus(const std::string& name, Server kind) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
@@ -35,10 +37,12 @@ public:
             length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
         }
         if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-            ::listen(fd_, 4) != 0) {
+            ::listen(fd_, kind == Server::Full ? 0 : 4) != 0) {
             qFatal("fake bus %s: %s", name.c_str(), std::strerror(errno));
         }
-        if (kind != Server::Silent) {
+        if (kind == Server::Full) {
+            Fill(address, length);
+        } else if (kind != Server::Silent) {
             server_ = std::thread([this, kind] { Serve(kind); });
         }
     }
@@ -49,11 +53,30 @@ public:
             server_.join();
         }
         ::close(fd_);
+        for (const int client : waiting_) {
+            ::close(client);
+        }
     }
     FakeBus(const FakeBus&) = delete;
     FakeBus& operator=(const FakeBus&) = delete;
 
 private:
+    // Connects until the queue takes no more.
+    void Fill(const sockaddr_un& address, socklen_t length) {
+        constexpr int MostWaiting = 64;
+        while (waiting_.size() < MostWaiting) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            waiting_.push_back(client);
+            if (::connect(client, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+                if (errno != EAGAIN) {
+                    qFatal("filling the fake bus: %s", std::strerror(errno));
+                }
+                return;
+            }
+        }
+        qFatal("the fake bus's queue never filled");
+    }
+
     void Serve(Server kind) {
         while (true) {
             const int client = ::accept(fd_, nullptr, nullptr);
@@ -71,6 +94,7 @@ private:
 
     int fd_;
     std::thread server_;
+    std::vector<int> waiting_;
 };
 
 std::string Escaped(const std::string& value) {
@@ -97,9 +121,11 @@ void SilentBusesTest::isSilentBus_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("silent");
 
-    // SILENT, ANSWERS, HANGSUP and ABSENT stand for socket paths, ABSTRACT for an abstract name
-    // that never answers, ESCAPED for SILENT with every byte escaped.
+    // SILENT, FULL, ANSWERS, HANGSUP and ABSENT stand for socket paths, ABSTRACT for an abstract
+    // name that never answers, ESCAPED for SILENT with every byte escaped.
     QTest::newRow("a socket that accepts and never answers") << "unix:path=SILENT" << true;
+    QTest::newRow("a socket whose queue is full: libdbus would wait to connect")
+        << "unix:path=FULL" << true;
     QTest::newRow("a bus that answers") << "unix:path=ANSWERS" << false;
     QTest::newRow("a server that hangs up: libdbus fails at once") << "unix:path=HANGSUP" << false;
     QTest::newRow("nothing at the path") << "unix:path=ABSENT" << false;
@@ -131,6 +157,7 @@ void SilentBusesTest::isSilentBus() {
     };
     const std::string abstract = "@kippu-test-" + std::to_string(::getpid());
     const FakeBus silentBus(path("silent"), Server::Silent);
+    const FakeBus fullBus(path("full"), Server::Full);
     const FakeBus answeringBus(path("answers"), Server::Answers);
     const FakeBus hangingUpBus(path("hangs-up"), Server::HangsUp);
     const FakeBus abstractBus(abstract, Server::Silent);
@@ -138,6 +165,7 @@ void SilentBusesTest::isSilentBus() {
     for (const auto& [placeholder, value] :
          {std::pair<std::string, std::string>{"ESCAPED", Escaped(path("silent"))},
           {"SILENT", path("silent")},
+          {"FULL", path("full")},
           {"ANSWERS", path("answers")},
           {"HANGSUP", path("hangs-up")},
           {"ABSENT", path("absent")},
