@@ -235,6 +235,44 @@ Reach Try(const Endpoint& server, std::string_view preamble, std::chrono::millis
     return WaitFor(socket.Fd(), POLLIN, deadline) ? Reach::Answers : Reach::Silent;
 }
 
+// Where libdbus connects for an entry, in its order, and what it sends before authenticating.
+struct Target {
+    std::vector<Endpoint> endpoints;
+    std::string preamble;
+};
+
+// Nothing for an entry that only libdbus can judge; no endpoint for one it passes over at once.
+std::optional<Target> TargetOf(const Entry& entry) {
+    Target target;
+    if (entry.method == "unix") {
+        const std::optional<Endpoint> endpoint = UnixEndpoint(entry);
+        if (!endpoint) {
+            return std::nullopt;
+        }
+        target.endpoints.push_back(*endpoint);
+        return target;
+    }
+    const bool nonce = entry.method == "nonce-tcp";
+    if (entry.method != "tcp" && !nonce) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<Endpoint>> endpoints = TcpEndpoints(entry);
+    const std::string* nonceFile = entry.Value("noncefile");
+    if (!endpoints || (nonce && nonceFile == nullptr)) {
+        return std::nullopt;
+    }
+    if (nonce) {
+        const std::optional<std::string> read = Nonce(*nonceFile);
+        // libdbus passes over an entry whose nonce it cannot read.
+        if (!read) {
+            return target;
+        }
+        target.preamble = *read;
+    }
+    target.endpoints = std::move(*endpoints);
+    return target;
+}
+
 // The session bus's address as libdbus finds it: the variable, or else the user's bus socket in
 // the runtime folder; empty when libdbus would look elsewhere.
 std::string SessionBusAddress() {
@@ -281,37 +319,12 @@ bool IsSilentBus(std::string_view address, std::chrono::milliseconds bound) {
             continue;
         }
         const std::optional<Entry> entry = Parse(text);
-        if (!entry) {
+        const std::optional<Target> target = entry ? TargetOf(*entry) : std::nullopt;
+        if (!target) {
             return false;
         }
-        std::vector<Endpoint> endpoints;
-        std::string preamble;
-        if (entry->method == "unix") {
-            const std::optional<Endpoint> endpoint = UnixEndpoint(*entry);
-            if (!endpoint) {
-                return false;
-            }
-            endpoints.push_back(*endpoint);
-        } else if (entry->method == "tcp" || entry->method == "nonce-tcp") {
-            std::optional<std::vector<Endpoint>> found = TcpEndpoints(*entry);
-            const std::string* nonceFile = entry->Value("noncefile");
-            if (!found || (entry->method == "nonce-tcp" && nonceFile == nullptr)) {
-                return false;
-            }
-            endpoints = std::move(*found);
-            if (entry->method == "nonce-tcp") {
-                const std::optional<std::string> nonce = Nonce(*nonceFile);
-                // libdbus gives up on the entry and goes on to the next.
-                if (!nonce) {
-                    continue;
-                }
-                preamble = *nonce;
-            }
-        } else {
-            return false;
-        }
-        for (const Endpoint& endpoint : endpoints) {
-            switch (Try(endpoint, preamble, bound)) {
+        for (const Endpoint& endpoint : target->endpoints) {
+            switch (Try(endpoint, target->preamble, bound)) {
             case Reach::Refused:
                 continue;
             case Reach::Silent:
