@@ -247,6 +247,7 @@ private slots:
     void entryReadsAsQtEntry();
     void blinkingPaintsAsQt_data();
     void blinkingPaintsAsQt();
+    void longTextBlinksWithoutQt();
     void inputMethodComposition();
     void buttonsOnPalette_data();
     void buttonsOnPalette();
@@ -841,6 +842,32 @@ void TestForm1::blinkingPaintsAsQt() {
     }
     QVERIFY(watchBlinks());
     QVERIFY(boxes.Texts().isEmpty());
+}
+
+// With a text whose measuring costs, the blinks come from the looks the entry keeps: it finds Qt's
+// line control and, among that control's timers, the one that blinks the cursor, and shows the
+// blinks itself. A Qt that renames or rebuilds its line control fails here rather than making the
+// entry slow.
+void TestForm1::longTextBlinksWithoutQt() {
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(200);
+    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    TForm1 form;
+    QVERIFY(ShowActive(form));
+    TEdit* edit = form.Edit1;
+    edit->insert(QString(100'000, QLatin1Char('7')));
+
+    const QList<QObject*> children = edit->children();
+    QVERIFY2(std::any_of(children.begin(), children.end(),
+                         [](const QObject* child) {
+                             return qstrcmp(child->metaObject()->className(),
+                                            "QWidgetLineControl") == 0;
+                         }),
+             "Qt's line edit has no QWidgetLineControl, where the entry looks for its blink timer");
+    QTRY_VERIFY2_WITH_TIMEOUT(edit->BlinksFromLooks() >= 4,
+                              "no blink came from the kept looks: the entry found no blink timer "
+                              "in its line control",
+                              5000);
 }
 
 void TestForm1::buttonsOnPalette_data() {
