@@ -227,9 +227,10 @@ bool IsDark(const QColor& colour) {
     return luminance < EqualContrast;
 }
 
-// An action of the context menu, with its shortcut in the column that Qt's own menus show.
+// An action of the context menu, with its shortcut in the column that Qt's own menus show, worded
+// as the entries' menus word it: Qt's line edit translates its texts in its own context.
 QAction* AddAction(QMenu& menu, const char* text, QKeySequence::StandardKey key) {
-    return menu.addAction(QCoreApplication::translate("QWidgetTextControl", text) + u'\t' +
+    return menu.addAction(QCoreApplication::translate("QLineEdit", text) + u'\t' +
                           QKeySequence(key).toString(QKeySequence::NativeText));
 }
 
