@@ -31,6 +31,7 @@ namespace {
 constexpr qsizetype MeasuredTextLimit = 100'000;
 constexpr int MinTextWidth = 200;
 constexpr int MaxTextWidth = 640;
+constexpr int IconExtent = 32;
 
 QScreen* ScreenOf(const QWidget* owner) {
     QScreen* screen = owner != nullptr ? owner->screen() : nullptr;
@@ -112,7 +113,8 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
     if (kind == Kind::Error) {
         auto* icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("icon"));
-        const int extent = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        // Not the style's size, 32 with Qt 6.4 and 48 with Qt 6.8: the box keeps its size.
+        const int extent = IconExtent;
         icon->setPixmap(style()
                             ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
                             .pixmap(extent, extent));

@@ -184,7 +184,8 @@ void BoxesTest::boxShows() {
     QCOMPARE(box.role, QAccessible::Dialog);
 #endif
     QCOMPARE(box.description, shown);
-    QCOMPARE(box.hasIcon, kind == MessageDialog::Kind::Error);
+    // The same size whatever the style asks: with Qt 6.8 it would be 48.
+    QCOMPARE(box.icon, kind == MessageDialog::Kind::Error ? QSize(32, 32) : QSize());
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     QVERIFY(box.okIsDefault);
     QVERIFY(box.okHasFocus);
