@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include "ui/contrast.h"
 #include "ui/glyphs.h"
 
 #include <QAccessible>
@@ -212,17 +213,24 @@ void InstallInterfaces() {
     Q_UNUSED(installed);
 }
 
-// True for a colour on which white shows better than black.
-bool IsDark(const QColor& colour) {
-    // White contrasts more than black with any colour of relative luminance below this one.
-    constexpr double EqualContrast = 0.179;
-    const auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+// The classic bevels and default frame are drawn in the shadow, dark, midlight and light colours,
+// which on a dark face hardly show against it or the window. There each stands out from both by
+// 3:1: the lit edges in the caption's colour, the shaded ones a mid grey, so that a raised button
+// still looks raised.
+QPalette ReadableBevels(const QPalette& colours) {
+    constexpr double Readable = 3.0;
+    const QColor face = colours.color(QPalette::Button);
+    const QColor window = colours.color(QPalette::Window);
+    const auto standOut = [&](QPalette::ColorRole role) {
+        const QColor onFace = LightenedFrom(colours.color(role), face, Readable);
+        return IsDark(window) ? LightenedFrom(onFace, window, Readable) : onFace;
     };
-    const QColor rgb = colour.toRgb();
-    const double luminance =
-        0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-    return luminance < EqualContrast;
+    QPalette readable(colours);
+    readable.setColor(QPalette::Light, colours.color(QPalette::ButtonText));
+    readable.setColor(QPalette::Midlight, standOut(QPalette::Midlight));
+    readable.setColor(QPalette::Dark, standOut(QPalette::Dark));
+    readable.setColor(QPalette::Shadow, standOut(QPalette::Shadow));
+    return readable;
 }
 
 // An action of the context menu, with its shortcut in the column that Qt's own menus show.
@@ -616,11 +624,15 @@ TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
 void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (element == PE_FrameDefaultButton && button != nullptr &&
-        IsDark(option->palette.color(QPalette::Button))) {
-        // The classic style draws the frame in the shadow colour.
+    if ((element == PE_FrameDefaultButton || element == PE_PanelButtonCommand) &&
+        button != nullptr && IsDark(option->palette.color(QPalette::Button))) {
         QStyleOptionButton readable(*button);
-        readable.palette.setColor(QPalette::Shadow, option->palette.color(QPalette::ButtonText));
+        readable.palette = ReadableBevels(option->palette);
+        if (element == PE_FrameDefaultButton) {
+            // Drawn in the shadow colour: the frame stands out as the caption does.
+            readable.palette.setColor(QPalette::Shadow,
+                                      option->palette.color(QPalette::ButtonText));
+        }
         QProxyStyle::drawPrimitive(element, &readable, painter, widget);
         return;
     }
@@ -650,9 +662,8 @@ void TBitBtn::SetGlyph(const GlyphData& glyph) {
 
 void TBitBtn::ShowGlyph() {
     const QPalette& colours = palette();
-    const QColor face = colours.color(QPalette::Button);
-    const QColor black = IsDark(face) ? colours.color(QPalette::ButtonText) : QColor(0, 0, 0);
-    setIcon(GlyphIcon(*glyph_, black));
+    setIcon(
+        GlyphIcon(*glyph_, colours.color(QPalette::Button), colours.color(QPalette::ButtonText)));
 }
 
 void TBitBtn::changeEvent(QEvent* event) {

@@ -145,8 +145,9 @@ private:
     QObject* blinkTimerOwner_ = nullptr;
 };
 
-// The classic look of the window's controls, with the default button's frame in the button text's
-// colour when the button face is dark, where the usual black frame would hardly show.
+// The classic look of the window's controls. On a dark button face, where the usual black and dark
+// grey lines would hardly show, the default frame is drawn in the button text's colour and the
+// bevels in colours that stand out from the face and the window.
 class TClassicStyle : public QProxyStyle {
 public:
     // Takes `classic`, the classic style itself.
