@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int BevelWidth = 1;
+// Between a button's glyph and its caption, as QPushButton sizes it.
+constexpr int GlyphSpacing = 4;
 constexpr int SingleBorderWidth = 2;
 
 // Cuts what was just put in at its first zero character, as the platform's entry ends a text
@@ -637,6 +639,52 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void TClassicStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                QPainter* painter, const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != CE_PushButtonLabel || button == nullptr || button->icon.isNull()) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The icon as the classic style asks for it, and where it puts it.
+    QIcon::Mode mode = (button->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+    if (mode == QIcon::Normal && (button->state & State_HasFocus)) {
+        mode = QIcon::Active;
+    }
+    const QIcon::State state = (button->state & State_On) ? QIcon::On : QIcon::Off;
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QPixmap pixmap = button->icon.pixmap(button->iconSize, ratio, mode, state);
+    const QSize logical = (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
+    int flags = Qt::AlignVCenter | Qt::TextShowMnemonic;
+    if (styleHint(SH_UnderlineShortcut, button, widget) == 0) {
+        flags |= Qt::TextHideMnemonic;
+    }
+    int labelWidth = logical.width();
+    if (!button->text.isEmpty()) {
+        labelWidth += button->fontMetrics.boundingRect(button->rect, flags, button->text).width() +
+                      GlyphSpacing;
+    }
+    const QRect contents = button->rect;
+    QRect iconRect(contents.x() + (contents.width() - labelWidth) / 2,
+                   contents.y() + (contents.height() - logical.height()) / 2, logical.width(),
+                   logical.height());
+    iconRect = visualRect(button->direction, contents, iconRect);
+    if (button->state & (State_On | State_Sunken)) {
+        iconRect.translate(pixelMetric(PM_ButtonShiftHorizontal, button, widget),
+                           pixelMetric(PM_ButtonShiftVertical, button, widget));
+    }
+
+    // The caption where the classic style puts it, beside a blank of the icon's size.
+    QPixmap blank(pixmap.size());
+    blank.fill(Qt::transparent);
+    blank.setDevicePixelRatio(pixmap.devicePixelRatio());
+    QStyleOptionButton captionOnly(*button);
+    captionOnly.icon = QIcon(blank);
+    QProxyStyle::drawControl(element, &captionOnly, painter, widget);
+
+    DrawOnDevicePixels(*painter, iconRect.topLeft(), pixmap);
 }
 
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {

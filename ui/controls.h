@@ -155,6 +155,11 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    // A button's icon lands on whole device pixels, as its pixmap is: the classic style would
+    // stretch it over a whole number of logical pixels, which at a fractional device pixel ratio
+    // resamples it and blurs pixel art.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };
 
 // A push button with a glyph left of its caption, centred together, 4 pixels apart. On a dark

@@ -276,6 +276,8 @@ private slots:
     void inputMethodComposition();
     void buttonsOnPalette_data();
     void buttonsOnPalette();
+    void glyphsDrawnAsIconsGiveThem_data();
+    void glyphsDrawnAsIconsGiveThem();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
     void invalidCountQuotedAsShown_data();
@@ -987,6 +989,45 @@ void TestForm1::buttonsOnPalette() {
         }
     }
     QVERIFY(focusPixels > 0);
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::glyphsDrawnAsIconsGiveThem_data() {
+    QTest::addColumn<ControlId>("button");
+
+    QTest::newRow("clear") << ControlId::BitBtn1;
+    QTest::newRow("ok") << ControlId::BitBtn2;
+    QTest::newRow("close") << ControlId::BitBtn3;
+}
+
+// At the screen's device pixel ratio (QT_SCALE_FACTOR, which ctest sets for a run of this test at
+// each ratio), the classic style draws each button's glyph as the icon gives it for that ratio,
+// pixel for pixel: nothing scales or smooths it on the way. Whether the icon's pixels are crisp is
+// the glyphs' own test.
+void TestForm1::glyphsDrawnAsIconsGiveThem() {
+    QFETCH(ControlId, button);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const qreal ratio = form.devicePixelRatio();
+    auto* drawnButton = dynamic_cast<TBitBtn*>(form.Control(button));
+    QVERIFY(drawnButton != nullptr);
+    const QImage drawn = drawnButton->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.size(), drawnButton->size() * ratio);
+    const QImage icon = drawnButton->icon()
+                            .pixmap(drawnButton->iconSize(), ratio)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), drawnButton->iconSize() * ratio);
+    const QPoint at = FindGlyph(drawn, icon);
+    QVERIFY2(at.x() >= 0, qPrintable(drawnButton->objectName()));
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            QVERIFY(qAlpha(pixel) == 0 || drawn.pixel(at + QPoint(x, y)) == pixel);
+        }
+    }
     QVERIFY(boxes.Texts().isEmpty());
 }
 
