@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include "ui/contrast.h"
 #include "ui/glyphs.h"
 
 #include <QAbstractEventDispatcher>
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr int BevelWidth = 1;
+// Between a button's glyph and its caption, as QPushButton sizes it.
+constexpr int GlyphSpacing = 4;
 constexpr int SingleBorderWidth = 2;
 
 // Cuts what was just put in at its first zero character, as the platform's entry ends a text
@@ -214,17 +217,24 @@ void InstallInterfaces() {
     Q_UNUSED(installed);
 }
 
-// True for a colour on which white shows better than black.
-bool IsDark(const QColor& colour) {
-    // White contrasts more than black with any colour of relative luminance below this one.
-    constexpr double EqualContrast = 0.179;
-    const auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+// The classic bevels and default frame are drawn in the shadow, dark, midlight and light colours,
+// which on a dark face hardly show against it or the window. There each stands out from both by
+// 3:1: the lit edges in the caption's colour, the shaded ones a mid grey, so that a raised button
+// still looks raised.
+QPalette ReadableBevels(const QPalette& colours) {
+    constexpr double Readable = 3.0;
+    const QColor face = colours.color(QPalette::Button);
+    const QColor window = colours.color(QPalette::Window);
+    const auto standOut = [&](QPalette::ColorRole role) {
+        const QColor onFace = LightenedFrom(colours.color(role), face, Readable);
+        return IsDark(window) ? LightenedFrom(onFace, window, Readable) : onFace;
     };
-    const QColor rgb = colour.toRgb();
-    const double luminance =
-        0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-    return luminance < EqualContrast;
+    QPalette readable(colours);
+    readable.setColor(QPalette::Light, colours.color(QPalette::ButtonText));
+    readable.setColor(QPalette::Midlight, standOut(QPalette::Midlight));
+    readable.setColor(QPalette::Dark, standOut(QPalette::Dark));
+    readable.setColor(QPalette::Shadow, standOut(QPalette::Shadow));
+    return readable;
 }
 
 // An action of the context menu, with its shortcut in the column that Qt's own menus show, worded
@@ -631,15 +641,65 @@ TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
 void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (element == PE_FrameDefaultButton && button != nullptr &&
-        IsDark(option->palette.color(QPalette::Button))) {
-        // The classic style draws the frame in the shadow colour.
+    if ((element == PE_FrameDefaultButton || element == PE_PanelButtonCommand) &&
+        button != nullptr && IsDark(option->palette.color(QPalette::Button))) {
         QStyleOptionButton readable(*button);
-        readable.palette.setColor(QPalette::Shadow, option->palette.color(QPalette::ButtonText));
+        readable.palette = ReadableBevels(option->palette);
+        if (element == PE_FrameDefaultButton) {
+            // Drawn in the shadow colour: the frame stands out as the caption does.
+            readable.palette.setColor(QPalette::Shadow,
+                                      option->palette.color(QPalette::ButtonText));
+        }
         QProxyStyle::drawPrimitive(element, &readable, painter, widget);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void TClassicStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                QPainter* painter, const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != CE_PushButtonLabel || button == nullptr || button->icon.isNull()) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The icon as the classic style asks for it, and where it puts it.
+    QIcon::Mode mode = (button->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+    if (mode == QIcon::Normal && (button->state & State_HasFocus)) {
+        mode = QIcon::Active;
+    }
+    const QIcon::State state = (button->state & State_On) ? QIcon::On : QIcon::Off;
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QPixmap pixmap = button->icon.pixmap(button->iconSize, ratio, mode, state);
+    const QSize logical = (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
+    int flags = Qt::AlignVCenter | Qt::TextShowMnemonic;
+    if (styleHint(SH_UnderlineShortcut, button, widget) == 0) {
+        flags |= Qt::TextHideMnemonic;
+    }
+    int labelWidth = logical.width();
+    if (!button->text.isEmpty()) {
+        labelWidth += button->fontMetrics.boundingRect(button->rect, flags, button->text).width() +
+                      GlyphSpacing;
+    }
+    const QRect contents = button->rect;
+    QRect iconRect(contents.x() + (contents.width() - labelWidth) / 2,
+                   contents.y() + (contents.height() - logical.height()) / 2, logical.width(),
+                   logical.height());
+    iconRect = visualRect(button->direction, contents, iconRect);
+    if (button->state & (State_On | State_Sunken)) {
+        iconRect.translate(pixelMetric(PM_ButtonShiftHorizontal, button, widget),
+                           pixelMetric(PM_ButtonShiftVertical, button, widget));
+    }
+
+    // The caption where the classic style puts it, beside a blank of the icon's size.
+    QPixmap blank(pixmap.size());
+    blank.fill(Qt::transparent);
+    blank.setDevicePixelRatio(pixmap.devicePixelRatio());
+    QStyleOptionButton captionOnly(*button);
+    captionOnly.icon = QIcon(blank);
+    QProxyStyle::drawControl(element, &captionOnly, painter, widget);
+
+    DrawOnDevicePixels(*painter, iconRect.topLeft(), pixmap);
 }
 
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
@@ -665,9 +725,8 @@ void TBitBtn::SetGlyph(const GlyphData& glyph) {
 
 void TBitBtn::ShowGlyph() {
     const QPalette& colours = palette();
-    const QColor face = colours.color(QPalette::Button);
-    const QColor black = IsDark(face) ? colours.color(QPalette::ButtonText) : QColor(0, 0, 0);
-    setIcon(GlyphIcon(*glyph_, black));
+    setIcon(
+        GlyphIcon(*glyph_, colours.color(QPalette::Button), colours.color(QPalette::ButtonText)));
 }
 
 void TBitBtn::changeEvent(QEvent* event) {

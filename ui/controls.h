@@ -144,8 +144,9 @@ private:
     int blinksFromLooks_ = 0;
 };
 
-// The classic look of the window's controls, with the default button's frame in the button text's
-// colour when the button face is dark, where the usual black frame would hardly show.
+// The classic look of the window's controls. On a dark button face, where the usual black and dark
+// grey lines would hardly show, the default frame is drawn in the button text's colour and the
+// bevels in colours that stand out from the face and the window.
 class TClassicStyle : public QProxyStyle {
 public:
     // Takes `classic`, the classic style itself.
@@ -153,6 +154,11 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    // A button's icon lands on whole device pixels, as its pixmap is: the classic style would
+    // stretch it over a whole number of logical pixels, which at a fractional device pixel ratio
+    // resamples it and blurs pixel art.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };
 
 // A push button with a glyph left of its caption, centred together, 4 pixels apart. On a dark

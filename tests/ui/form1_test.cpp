@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -161,6 +162,31 @@ QPalette DarkFusionPalette() {
     return dark;
 }
 
+// Breeze Dark's colours as the KDE desktop hands them to Qt; the shades as Qt derives them.
+QPalette BreezeDarkPalette() {
+    QPalette dark(QColor(0x29, 0x2C, 0x30), QColor(0x20, 0x23, 0x26));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText}) {
+        dark.setColor(role, QColor(0xFC, 0xFC, 0xFC));
+    }
+    dark.setColor(QPalette::Base, QColor(0x14, 0x16, 0x18));
+    dark.setColor(QPalette::Highlight, QColor(0x3D, 0xAE, 0xE9));
+    return dark;
+}
+
+// GNOME's dark style (Adwaita dark) as the GTK platform theme hands it to Qt.
+QPalette AdwaitaDarkPalette() {
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText}) {
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEC));
+    }
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9E));
+    return dark;
+}
+
 // The button as Qt's classic style draws it with the glyph as stored: the look before dark faces
 // were taken into account.
 QImage PlainButton(const TBitBtn* button, const QImage& glyph, QStyle* classic, bool isDefault) {
@@ -252,6 +278,8 @@ private slots:
     void inputMethodComposition();
     void buttonsOnPalette_data();
     void buttonsOnPalette();
+    void glyphsDrawnAsIconsGiveThem_data();
+    void glyphsDrawnAsIconsGiveThem();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
     void invalidCountQuotedAsShown_data();
@@ -880,11 +908,15 @@ void TestForm1::buttonsOnPalette_data() {
                ->standardPalette();
     QTest::newRow("dark: Fusion with dark colours") << DarkFusionPalette();
     QTest::newRow("dark: from a navy button colour") << QPalette(QColor(0, 0, 128));
+    QTest::newRow("dark: Breeze Dark") << BreezeDarkPalette();
+    QTest::newRow("dark: GNOME's Adwaita dark") << AdwaitaDarkPalette();
 }
 
 // On a light button face the buttons are exactly what Qt's classic style draws with the stored
-// glyphs. On a dark face the default frame and the glyphs' black strokes stand out from it, and
-// every other pixel is still the classic style's.
+// glyphs. On a dark face every line stands out by 3:1 from what is behind it: the glyphs' outlines
+// and edges from the face, the door's outline from the lit doorway too, the default frame and the
+// bevels from the face and the window, and the focus rectangle from the face; the caption and the
+// face are still the classic style's.
 void TestForm1::buttonsOnPalette() {
     QFETCH(QPalette, palette);
 
@@ -898,39 +930,131 @@ void TestForm1::buttonsOnPalette() {
     const QColor face = form.BitBtn2->palette().color(QPalette::Button);
     const bool dark = Contrast(face, Qt::white) > Contrast(face, Qt::black);
     QVERIFY(form.BitBtn2->isDefault());
+    // The default frame and the bevel: the classic style draws them in the outer three pixels.
+    constexpr int Ring = 3;
+    constexpr double Readable = 3.0;
 
     for (const auto& [button, glyph] :
          {std::pair{form.BitBtn1, &BitBtn1Glyph}, std::pair{form.BitBtn2, &OkGlyph},
           std::pair{form.BitBtn3, &CloseGlyph}}) {
         const QImage image = GlyphImage(*glyph, 0);
         const QImage plain = PlainButton(button, image, classic.get(), button->isDefault());
-        const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (!dark) {
-            QCOMPARE(drawn, plain);
+            QCOMPARE(Repainted(button), plain);
             continue;
         }
-        const QPoint at = FindGlyph(drawn, image);
+        // As the window shows it, on the window's background.
+        const QImage drawn =
+            form.grab(button->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor behind = form.palette().color(form.backgroundRole());
+        const QPoint at = FindGlyph(plain, image);
         QVERIFY2(at.x() >= 0, qPrintable(button->objectName()));
-        // The default frame is what the classic style adds to a button that is not the default.
-        const QImage notDefault = PlainButton(button, image, classic.get(), false);
-        int framePixels = 0;
+        const auto stored = [&image](QPoint p) {
+            return image.rect().contains(p) ? image.pixel(p) : qRgba(0, 0, 0, 0);
+        };
+        std::array<int, 4> sideLines{}; // top, left, bottom, right
         for (int y = 0; y < drawn.height(); ++y) {
             for (int x = 0; x < drawn.width(); ++x) {
-                const QPoint inGlyph = QPoint(x, y) - at;
-                const bool stroke =
-                    image.rect().contains(inGlyph) && image.pixel(inGlyph) == qRgb(0, 0, 0);
-                const bool frame = plain.pixel(x, y) != notDefault.pixel(x, y);
-                framePixels += frame;
+                const QPoint p(x, y);
+                const QColor colour = drawn.pixelColor(p);
                 const QString where =
                     QStringLiteral("%1 (%2, %3)").arg(button->objectName()).arg(x).arg(y);
-                if (stroke || frame) {
-                    QVERIFY2(Contrast(drawn.pixelColor(x, y), face) >= 3.0, qPrintable(where));
-                } else {
-                    QVERIFY2(drawn.pixel(x, y) == plain.pixel(x, y), qPrintable(where));
+                const QRgb source = stored(p - at);
+                if (qAlpha(source) != 0) {
+                    bool edge = false;
+                    for (const QPoint step :
+                         {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                        const QRgb next = stored(p - at + step);
+                        edge = edge || qAlpha(next) == 0;
+                        if (source == qRgb(0, 0, 0) && next == qRgb(255, 255, 255)) {
+                            QVERIFY2(Contrast(colour, drawn.pixelColor(p + step)) >= Readable,
+                                     qPrintable(where + QStringLiteral(": outline on its fill")));
+                        }
+                    }
+                    if (edge || source == qRgb(0, 0, 0)) {
+                        QVERIFY2(Contrast(colour, face) >= Readable, qPrintable(where));
+                    }
+                    continue;
                 }
+                const int fromEdge =
+                    std::min({x, y, drawn.width() - 1 - x, drawn.height() - 1 - y});
+                if (fromEdge >= Ring) {
+                    QVERIFY2(drawn.pixel(p) == plain.pixel(p), qPrintable(where));
+                    continue;
+                }
+                if (colour == face || colour == behind) {
+                    continue;
+                }
+                QVERIFY2(Contrast(colour, face) >= Readable, qPrintable(where));
+                QVERIFY2(Contrast(colour, behind) >= Readable, qPrintable(where));
+                sideLines[0] += y == fromEdge;
+                sideLines[1] += x == fromEdge;
+                sideLines[2] += drawn.height() - 1 - y == fromEdge;
+                sideLines[3] += drawn.width() - 1 - x == fromEdge;
             }
         }
-        QCOMPARE(framePixels > 0, button->isDefault());
+        // A bevel on every side, and the default frame only round the default button.
+        for (const int lines : sideLines) {
+            QVERIFY2(lines >= drawn.width() - 2 * Ring || lines >= drawn.height() - 2 * Ring,
+                     qPrintable(button->objectName()));
+        }
+        QCOMPARE(drawn.pixelColor(0, 0) != behind, button->isDefault());
+    }
+
+    // The focus rectangle, which Tab shows.
+    const QImage unfocused = Repainted(form.BitBtn1);
+    form.BitBtn1->setFocus(Qt::TabFocusReason);
+    const QImage focused = Repainted(form.BitBtn1);
+    int focusPixels = 0;
+    for (int y = Ring; y < focused.height() - Ring; ++y) {
+        for (int x = Ring; x < focused.width() - Ring; ++x) {
+            const QColor colour = focused.pixelColor(x, y);
+            if (colour != unfocused.pixelColor(x, y) && colour != face) {
+                ++focusPixels;
+                QVERIFY2(Contrast(colour, face) >= Readable,
+                         qPrintable(QStringLiteral("focus (%1, %2)").arg(x).arg(y)));
+            }
+        }
+    }
+    QVERIFY(focusPixels > 0);
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::glyphsDrawnAsIconsGiveThem_data() {
+    QTest::addColumn<ControlId>("button");
+
+    QTest::newRow("clear") << ControlId::BitBtn1;
+    QTest::newRow("ok") << ControlId::BitBtn2;
+    QTest::newRow("close") << ControlId::BitBtn3;
+}
+
+// At the screen's device pixel ratio (QT_SCALE_FACTOR, which ctest sets for a run of this test at
+// each ratio), the classic style draws each button's glyph as the icon gives it for that ratio,
+// pixel for pixel: nothing scales or smooths it on the way. Whether the icon's pixels are crisp is
+// the glyphs' own test.
+void TestForm1::glyphsDrawnAsIconsGiveThem() {
+    QFETCH(ControlId, button);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const qreal ratio = form.devicePixelRatio();
+    auto* drawnButton = dynamic_cast<TBitBtn*>(form.Control(button));
+    QVERIFY(drawnButton != nullptr);
+    const QImage drawn = drawnButton->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.size(), drawnButton->size() * ratio);
+    const QImage icon = drawnButton->icon()
+                            .pixmap(drawnButton->iconSize(), ratio)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), drawnButton->iconSize() * ratio);
+    const QPoint at = FindGlyph(drawn, icon);
+    QVERIFY2(at.x() >= 0, qPrintable(drawnButton->objectName()));
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            QVERIFY(qAlpha(pixel) == 0 || drawn.pixel(at + QPoint(x, y)) == pixel);
+        }
     }
     QVERIFY(boxes.Texts().isEmpty());
 }
