@@ -23,6 +23,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 TIMEOUT = 30.0
+OTHER_ORCA_WAIT = 120.0  # for another Orca of the user's to end: another test run's, or theirs
 HELPER_LINES = 20  # of each helper's own output, shown when a scenario fails
 
 # The events that can change what a test waits for; each one wakes the wait to look again.
@@ -33,6 +34,10 @@ _EVENTS = ("window:create", "window:activate", "window:destroy", "object:state-c
 
 class TestFailure(Exception):
     pass
+
+
+class Skipped(Exception):
+    """What the scenario needs cannot be had here; the message says why."""
 
 
 def check(condition, message):
@@ -75,7 +80,7 @@ class Desktop:
             self._listener.register(event)
 
     def __exit__(self, exc_type, *exc):
-        if exc_type:
+        if exc_type and not issubclass(exc_type, Skipped):
             self._report_helpers()
         if self.program and self.program.poll() is None:
             self.program.kill()
@@ -478,19 +483,49 @@ class ScreenReaderDesktop(Desktop):
         with open(os.path.join(settings, "orca-customizations.py"), "w", encoding="utf-8") as f:
             f.write(self._CUSTOMIZATIONS)
         self._log = os.path.join(self._dir, "orca-debug.log")
-        self._read = 0
-        self._partial = b""
-        self._lines = []
-        self._session = []  # every line since Orca started, for what it said once in all
         # Japanese, as the user's desktop; the settings in memory, not in a settings daemon.
         language = _japanese_locale()
         env = dict(os.environ, GSETTINGS_BACKEND="memory", LANG=language, LC_ALL=language)
-        self._spawn("orca", ["orca", "--user-prefs", settings, "--debug-file", self._log],
-                    env=env)
-        # Listening to the desktop by then: a program started later is followed from its start.
-        self.wait_for("Orca to start",
-                      lambda: any(self._STARTED.search(line) for line in self._new_lines()))
+        deadline = time.monotonic() + OTHER_ORCA_WAIT
+        while True:
+            self._read = 0  # each Orca starts its log anew
+            self._partial = b""
+            self._lines = []
+            self._session = []  # every line since Orca started, for what it said once in all
+            orca = self._spawn("orca", ["orca", "--user-prefs", settings, "--debug-file",
+                                        self._log], env=env)
+            # Listening to the desktop by then: a program started later is followed from its
+            # start.
+            self.wait_for("Orca to start", lambda: orca.poll() is not None or any(
+                self._STARTED.search(line) for line in self._new_lines()))
+            if orca.poll() is None:
+                break
+            # Orca runs once per user and gives up beside another: a test run next to this one
+            # waits for it, the user's own screen reader skips the scenario.
+            others = self._other_orcas()
+            check(others, f"Orca ended with exit code {orca.returncode} while starting")
+            try:
+                self.wait_for("the user's other Orca to end", lambda: not self._other_orcas(),
+                              timeout=max(0.0, deadline - time.monotonic()))
+            except TestFailure:
+                raise Skipped(f"another Orca of this user's ran for {OTHER_ORCA_WAIT:.0f} s, "
+                              "and Orca runs once per user") from None
         self.step()
+
+    @staticmethod
+    def _other_orcas():
+        """The ids of Orca processes of this user."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/comm", encoding="utf-8") as f:
+                    name = f.read().strip()
+                uid = os.stat(f"/proc/{pid}").st_uid
+            except OSError:
+                continue
+            if name == "orca" and uid == os.getuid():
+                found.append(int(pid))
+        return found
 
     def _new_lines(self):
         """The log's lines written since the last look; kept, too, for the current step."""

@@ -5,7 +5,7 @@ behaviour that only a real window shows.
 
 usage: run_e2e.py PROGRAM SCENARIO
 Exit code 0 passed, 1 failed, 77 skipped (the program is not built, or the Wayland compositor,
-the input method or the screen reader is not installed).
+the input method or the screen reader is not installed, or the user's own screen reader runs).
 """
 import os
 import pwd
@@ -15,8 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-from desktop import (Atspi, Desktop, InputMethodDesktop, ScreenReaderDesktop, TestFailure,
-                     WaylandDesktop, as_nobody_args, check, orca_version)
+from desktop import (Atspi, Desktop, InputMethodDesktop, ScreenReaderDesktop, Skipped,
+                     TestFailure, WaylandDesktop, as_nobody_args, check, orca_version)
 
 GENERAL, STUDENT = "一般 枚数", "学生 枚数"
 NOTICE = "枚数を入力してください"
@@ -479,6 +479,9 @@ def main():
     except TestFailure as failure:
         print(f"FAIL {scenario}: {failure}")
         return 1
+    except Skipped as reason:
+        print(f"skipped: {reason}")
+        return 77
     print(f"ok {scenario}")
     return 0
 
