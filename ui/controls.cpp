@@ -3,6 +3,7 @@
 #include "ui/contrast.h"
 #include "ui/glyphs.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -17,9 +18,10 @@
 #include <QPalette>
 #include <QShortcutEvent>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOption>
 #include <QTextLayout>
-#include <QTimer>
+#include <QTimerEvent>
 #include <QValidator>
 #include <qdrawutil.h>
 
@@ -303,10 +305,28 @@ void DrawEdgesOnDevicePixels(QStyle::PrimitiveElement element, const QStyleOptio
     painter.restore();
 }
 
-// An action of the context menu, with its shortcut in the column that Qt's own menus show.
+// An action of the context menu, with its shortcut in the column that Qt's own menus show, worded
+// as the entries' menus word it: Qt's line edit translates its texts in its own context.
 QAction* AddAction(QMenu& menu, const char* text, QKeySequence::StandardKey key) {
-    return menu.addAction(QCoreApplication::translate("QWidgetTextControl", text) + u'\t' +
+    return menu.addAction(QCoreApplication::translate("QLineEdit", text) + u'\t' +
                           QKeySequence(key).toString(QKeySequence::NativeText));
+}
+
+// The id of the timer by which Qt's line control `control` blinks the cursor: the one it runs at
+// half the cursor's flash time. 0 while there is none, or more than one, of that interval.
+int BlinkTimerId(QObject& control) {
+    const int interval = QApplication::cursorFlashTime() / 2;
+    int found = 0;
+    for (const QAbstractEventDispatcher::TimerInfo& timer :
+         QAbstractEventDispatcher::instance(control.thread())->registeredTimers(&control)) {
+        if (timer.interval == interval) {
+            if (found != 0) {
+                return 0;
+            }
+            found = timer.timerId;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -586,62 +606,62 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
     setValidator(new ZeroEndsText(this));
-    connect(this, &QLineEdit::textChanged, this, &TEdit::ForgetBlinkLooks);
-    connect(this, &QLineEdit::cursorPositionChanged, this, &TEdit::ForgetBlinkLooks);
-    connect(this, &QLineEdit::selectionChanged, this, &TEdit::ForgetBlinkLooks);
-    // The line edit's inner control, whose only timer in a plain entry is the cursor's blinking.
+    const auto forget = [this] { looks_.Forget(); };
+    connect(this, &QLineEdit::textChanged, this, forget);
+    connect(this, &QLineEdit::cursorPositionChanged, this, forget);
+    connect(this, &QLineEdit::selectionChanged, this, forget);
+    // Qt restarts the blinking with the cursor shown, without a tick.
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, forget);
     for (QObject* child : children()) {
         if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) {
-            blinkTimerOwner_ = child;
+            lineControl_ = child;
             child->installEventFilter(this);
         }
     }
 }
 
-// Qt's blink also measures the cursor's place in the whole text each time; once both looks are
-// kept, the blink shows the other look without it. Qt then holds the look it painted last, which
-// is where a change takes the blinking up again.
+// A tick of the blink timer either shows the other kept look, in place of Qt's blink, or keeps
+// the look shown now and lets Qt turn to the other phase. Rendering here rather than after a
+// paint ties each look to the tick it shows, however busy the machine.
 bool TEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == blinkTimerOwner_ && event->type() == QEvent::Timer && blinkLookCount_ == 2 &&
-        echoMode() == Normal) {
-        update(blinkRect_);
+    if (watched != lineControl_ || event->type() != QEvent::Timer ||
+        static_cast<QTimerEvent*>(event)->timerId() != BlinkTimerId(*lineControl_)) {
+        return QLineEdit::eventFilter(watched, event);
+    }
+    if (looks_.Complete()) {
+        looks_.Tick();
+        ++blinksFromLooks_;
+        update(looks_.CursorRect());
         return true;
     }
-    return QLineEdit::eventFilter(watched, event);
+    KeepLook();
+    looks_.Tick();
+    return false;
 }
 
 // Whatever reaches the entry (keys, the mouse, the input method, focus, the window's activation,
-// palette, font, size, style) may change how it looks; blinking sends it nothing but the paint
-// and the call that keeps a look afterwards.
+// palette, font, size, style) may change how it looks; blinking sends it nothing but the paint.
 bool TEdit::event(QEvent* event) {
-    if (event->type() != QEvent::Paint && event->type() != QEvent::MetaCall) {
-        ForgetBlinkLooks();
+    if (event->type() != QEvent::Paint) {
+        looks_.Forget();
     }
     return QLineEdit::event(event);
 }
 
-void TEdit::ForgetBlinkLooks() {
-    blinkLooks_ = {};
-    blinkLookCount_ = 0;
-    ++blinkLookGeneration_;
-}
-
 // The whole entry as Qt paints it now, on a transparent ground like the window's backing store
-// below it. Qt cannot render a widget while it paints, so this runs after the paint.
-void TEdit::KeepBlinkLook(unsigned generation) {
-    if (generation != blinkLookGeneration_ || blinkLookCount_ == 2) {
+// below it.
+void TEdit::KeepLook() {
+    if (looks_.Current() != nullptr || echoMode() != Normal || !hasFocus()) {
         return;
     }
+    const BlinkLooks::Stamp stamp = looks_.Now();
     QPixmap look(size() * devicePixelRatio());
     look.setDevicePixelRatio(devicePixelRatio());
     look.fill(Qt::transparent);
     paintingLook_ = true;
     render(&look, QPoint(), QRegion(), RenderFlags());
     paintingLook_ = false;
-    if (generation == blinkLookGeneration_) {
-        shownLook_ = blinkLookCount_;
-        blinkLooks_[blinkLookCount_++] = std::move(look);
-    }
+    looks_.Keep(stamp, std::move(look), cursorRect());
 }
 
 void TEdit::paintEvent(QPaintEvent* event) {
@@ -650,23 +670,18 @@ void TEdit::paintEvent(QPaintEvent* event) {
         return;
     }
     // A blink repaints the cursor's rectangle and nothing else; anything larger is a change.
-    const QRect blinkRect = blinkLookCount_ > 0 ? blinkRect_ : cursorRect();
-    if (!hasFocus() || !blinkRect.contains(event->region().boundingRect())) {
-        ForgetBlinkLooks();
+    const QPixmap* look = looks_.Current();
+    if (!hasFocus() || !looks_.CursorRect().contains(event->region().boundingRect())) {
+        looks_.Forget();
+        look = nullptr;
+    }
+    if (look == nullptr) {
         QLineEdit::paintEvent(event);
         return;
     }
-    if (blinkLookCount_ < 2) {
-        QLineEdit::paintEvent(event);
-        blinkRect_ = blinkRect;
-        QTimer::singleShot(
-            0, this, [this, generation = blinkLookGeneration_] { KeepBlinkLook(generation); });
-        return;
-    }
-    shownLook_ = 1 - shownLook_;
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawPixmap(0, 0, blinkLooks_[shownLook_]);
+    painter.drawPixmap(0, 0, *look);
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {

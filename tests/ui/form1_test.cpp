@@ -3,6 +3,7 @@
 #include "box_watcher.h"
 #include "fare/amount_format.h"
 #include "menu_texts.h"
+#include "qt_catalogue.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -274,6 +275,7 @@ private slots:
     void entryReadsAsQtEntry();
     void blinkingPaintsAsQt_data();
     void blinkingPaintsAsQt();
+    void longTextBlinksWithoutQt();
     void inputMethodComposition();
     void buttonsOnPalette_data();
     void buttonsOnPalette();
@@ -874,6 +876,32 @@ void TestForm1::blinkingPaintsAsQt() {
     QVERIFY(boxes.Texts().isEmpty());
 }
 
+// With a text whose measuring costs, the blinks come from the looks the entry keeps: it finds Qt's
+// line control and, among that control's timers, the one that blinks the cursor, and shows the
+// blinks itself. A Qt that renames or rebuilds its line control fails here rather than making the
+// entry slow.
+void TestForm1::longTextBlinksWithoutQt() {
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(200);
+    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    TForm1 form;
+    QVERIFY(ShowActive(form));
+    TEdit* edit = form.Edit1;
+    edit->insert(QString(100'000, QLatin1Char('7')));
+
+    const QList<QObject*> children = edit->children();
+    QVERIFY2(std::any_of(children.begin(), children.end(),
+                         [](const QObject* child) {
+                             return qstrcmp(child->metaObject()->className(),
+                                            "QWidgetLineControl") == 0;
+                         }),
+             "Qt's line edit has no QWidgetLineControl, where the entry looks for its blink timer");
+    QTRY_VERIFY2_WITH_TIMEOUT(edit->BlinksFromLooks() >= 4,
+                              "no blink came from the kept looks: the entry found no blink timer "
+                              "in its line control",
+                              5000);
+}
+
 void TestForm1::buttonsOnPalette_data() {
     QTest::addColumn<QPalette>("palette");
 
@@ -1289,6 +1317,8 @@ void TestForm1::contextMenuIsJapanese_data() {
     QTest::newRow("student entry") << ControlId::Edit2;
 }
 
+// Each text of Qt's own menu as Qt's Japanese catalogue words it, whichever Qt is installed; a
+// text the catalogue lacks would show in English.
 void TestForm1::contextMenuIsJapanese() {
     QFETCH(ControlId, entry);
 
@@ -1296,11 +1326,13 @@ void TestForm1::contextMenuIsJapanese() {
     auto* edit = static_cast<TEdit*>(form.Control(entry));
     edit->setText(QStringLiteral("12"));
 
-    // As Qt's Japanese catalogue (qtbase_ja) words them.
-    const QStringList expected = {QStringLiteral("元に戻す(&U)"), QStringLiteral("やり直す(&R)"),
-                                  QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
-                                  QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),
-                                  QStringLiteral("すべてを選択")};
+    QStringList expected;
+    for (const char* source :
+         {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}) {
+        const QString japanese = QtJapanese(source);
+        QVERIFY2(!japanese.isEmpty() && japanese != QLatin1String(source), source);
+        expected << japanese;
+    }
     QCOMPARE(MenuTexts(edit->createStandardContextMenu()), expected);
 }
 
@@ -1541,7 +1573,7 @@ void TestForm1::copyTotal() {
         // The right button's press gives the focus, as any click on the panel does.
         QTest::mouseClick(panel, Qt::RightButton, {}, room.center());
         const std::unique_ptr<QMenu> menu(panel->CreateContextMenu());
-        MenuAction(*menu, QStringLiteral("すべてを選択"))->trigger();
+        MenuAction(*menu, QtJapanese("Select All"))->trigger();
         break;
     }
     case SelectBy::CtrlA:
@@ -1557,7 +1589,7 @@ void TestForm1::copyTotal() {
         Key(form, Qt::Key_C, Qt::ControlModifier);
     } else {
         const std::unique_ptr<QMenu> menu(panel->CreateContextMenu());
-        MenuAction(*menu, QStringLiteral("コピー(&C)"))->trigger();
+        MenuAction(*menu, QtJapanese("&Copy"))->trigger();
     }
 
     QCOMPARE(QApplication::clipboard()->text(), copied);
@@ -1575,11 +1607,14 @@ void TestForm1::totalContextMenu() {
     form.SetTotalText("8,800");
     TPanel* panel = form.Panel5;
 
+    // The entries' words for the same actions.
+    const QString copy = QtJapanese("&Copy");
+    const QString selectAll = QtJapanese("Select All");
+    QVERIFY(!copy.isEmpty() && !selectAll.isEmpty());
     const std::unique_ptr<QMenu> unselected(panel->CreateContextMenu());
-    QCOMPARE(MenuTexts(panel->CreateContextMenu()),
-             QStringList({QStringLiteral("コピー(&C)"), QStringLiteral("すべてを選択")}));
-    QVERIFY(!MenuAction(*unselected, QStringLiteral("コピー(&C)"))->isEnabled());
-    QVERIFY(MenuAction(*unselected, QStringLiteral("すべてを選択"))->isEnabled());
+    QCOMPARE(MenuTexts(panel->CreateContextMenu()), QStringList({copy, selectAll}));
+    QVERIFY(!MenuAction(*unselected, copy)->isEnabled());
+    QVERIFY(MenuAction(*unselected, selectAll)->isEnabled());
 
     QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->CaptionRect().center());
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, panel->CaptionRect().center(),
@@ -1587,7 +1622,7 @@ void TestForm1::totalContextMenu() {
     QApplication::sendEvent(panel, &rightClick);
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(popup != nullptr);
-    QVERIFY(MenuAction(*popup, QStringLiteral("コピー(&C)"))->isEnabled());
+    QVERIFY(MenuAction(*popup, copy)->isEnabled());
     popup->close();
     QCOMPARE(panel->SelectedText(), QStringLiteral("8,800"));
 
