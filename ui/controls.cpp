@@ -25,6 +25,7 @@
 #include <QValidator>
 #include <qdrawutil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -235,6 +236,73 @@ QPalette ReadableBevels(const QPalette& colours) {
     readable.setColor(QPalette::Dark, standOut(QPalette::Dark));
     readable.setColor(QPalette::Shadow, standOut(QPalette::Shadow));
     return readable;
+}
+
+// The classic style draws the lines of a button's bevel and default frame one device pixel wide at
+// whole device pixel ratios, and one or two at fractional ones, by where each falls. Drawn here on
+// device pixels instead, each line is the ratio rounded wide, as at a ratio of 1.
+void DrawEdgesOnDevicePixels(QStyle::PrimitiveElement element, const QStyleOptionButton& button,
+                             QPainter& painter, const QWidget* widget) {
+    const qreal ratio = painter.device()->devicePixelRatio();
+    const int u = std::max(1, qRound(ratio));
+    const QTransform toDevice = painter.deviceTransform();
+    // The button's outline on device pixels, and the part drawn here inset from it by as many
+    // lines as the classic style insets it by logical pixels (the default frame's margin), so that
+    // the frame and the bevel lie as the classic style lays them out.
+    const QRect outer = widget != nullptr ? widget->rect() : button.rect;
+    const QRectF mapped = toDevice.mapRect(QRectF(outer));
+    const QRect r = QRect(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+                          QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1))
+                        .adjusted((button.rect.left() - outer.left()) * u,
+                                  (button.rect.top() - outer.top()) * u,
+                                  (button.rect.right() - outer.right()) * u,
+                                  (button.rect.bottom() - outer.bottom()) * u);
+    const QPalette& colours = button.palette;
+    painter.save();
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    const auto ring = [&](const QRect& at, const QColor& colour) {
+        painter.fillRect(QRect(at.left(), at.top(), at.width(), u), colour);
+        painter.fillRect(QRect(at.left(), at.bottom() + 1 - u, at.width(), u), colour);
+        painter.fillRect(QRect(at.left(), at.top(), u, at.height()), colour);
+        painter.fillRect(QRect(at.right() + 1 - u, at.top(), u, at.height()), colour);
+    };
+    const QStyle::State state = button.state;
+    const QBrush fill = (!(state & QStyle::State_Sunken) && (state & QStyle::State_On))
+                            ? QBrush(colours.color(QPalette::Light), Qt::Dense4Pattern)
+                            : colours.brush(QPalette::Button);
+    const int w = r.width();
+    const int h = r.height();
+    if (element == QStyle::PE_FrameDefaultButton) {
+        // One line short at the right and the bottom, where the classic style draws it.
+        ring(r.adjusted(0, 0, -u, -u), colours.color(QPalette::Shadow));
+    } else if ((button.features & QStyleOptionButton::DefaultButton) &&
+               (state & QStyle::State_Sunken)) {
+        painter.fillRect(r, fill);
+        ring(r, colours.color(QPalette::Dark));
+    } else if (state & (QStyle::State_Raised | QStyle::State_On | QStyle::State_Sunken)) {
+        // The classic shades: an outer and an inner line, lit from the top left when raised.
+        const bool sunken = state & (QStyle::State_Sunken | QStyle::State_On);
+        const QColor outerLit = colours.color(sunken ? QPalette::Shadow : QPalette::Light);
+        const QColor outerShaded = colours.color(sunken ? QPalette::Light : QPalette::Shadow);
+        const QColor innerLit = colours.color(sunken ? QPalette::Dark : QPalette::Button);
+        const QColor innerShaded = colours.color(sunken ? QPalette::Button : QPalette::Dark);
+        const int x = r.left();
+        const int y = r.top();
+        painter.fillRect(QRect(x, y, w - u, u), outerLit);
+        painter.fillRect(QRect(x, y, u, h - u), outerLit);
+        painter.fillRect(QRect(x, y + h - u, w, u), outerShaded);
+        painter.fillRect(QRect(x + w - u, y, u, h), outerShaded);
+        if (w > 4 * u && h > 4 * u) {
+            painter.fillRect(QRect(x + u, y + u, w - 3 * u, u), innerLit);
+            painter.fillRect(QRect(x + u, y + u, u, h - 3 * u), innerLit);
+            painter.fillRect(QRect(x + u, y + h - 2 * u, w - 2 * u, u), innerShaded);
+            painter.fillRect(QRect(x + w - 2 * u, y + u, u, h - 2 * u), innerShaded);
+            painter.fillRect(QRect(x + 2 * u, y + 2 * u, w - 4 * u, h - 4 * u), fill);
+        }
+    } else {
+        painter.fillRect(r, fill);
+    }
+    painter.restore();
 }
 
 // An action of the context menu, with its shortcut in the column that Qt's own menus show, worded
@@ -641,19 +709,25 @@ TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
 void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if ((element == PE_FrameDefaultButton || element == PE_PanelButtonCommand) &&
-        button != nullptr && IsDark(option->palette.color(QPalette::Button))) {
-        QStyleOptionButton readable(*button);
-        readable.palette = ReadableBevels(option->palette);
-        if (element == PE_FrameDefaultButton) {
-            // Drawn in the shadow colour: the frame stands out as the caption does.
-            readable.palette.setColor(QPalette::Shadow,
-                                      option->palette.color(QPalette::ButtonText));
-        }
-        QProxyStyle::drawPrimitive(element, &readable, painter, widget);
+    if ((element != PE_FrameDefaultButton && element != PE_PanelButtonCommand) ||
+        button == nullptr) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    QStyleOptionButton drawn(*button);
+    if (IsDark(option->palette.color(QPalette::Button))) {
+        drawn.palette = ReadableBevels(option->palette);
+        if (element == PE_FrameDefaultButton) {
+            // Drawn in the shadow colour: the frame stands out as the caption does.
+            drawn.palette.setColor(QPalette::Shadow, option->palette.color(QPalette::ButtonText));
+        }
+    }
+    const qreal ratio = painter->device()->devicePixelRatio();
+    if (ratio == 1.0) {
+        QProxyStyle::drawPrimitive(element, &drawn, painter, widget);
+        return;
+    }
+    DrawEdgesOnDevicePixels(element, drawn, *painter, widget);
 }
 
 void TClassicStyle::drawControl(ControlElement element, const QStyleOption* option,

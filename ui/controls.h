@@ -161,8 +161,8 @@ public:
                      const QWidget* widget = nullptr) const override;
 };
 
-// A push button with a glyph left of its caption, centred together, 4 pixels apart. On a dark
-// button face the glyph's black strokes are drawn in the button text's colour.
+// A push button with a glyph left of its caption, centred together, 4 pixels apart, the glyph
+// drawn as GlyphIcon draws it for the button's face and caption colours.
 class TBitBtn : public QPushButton {
 public:
     explicit TBitBtn(QWidget* parent = nullptr);

@@ -30,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(ControlId)
 
@@ -280,6 +281,8 @@ private slots:
     void buttonsOnPalette();
     void glyphsDrawnAsIconsGiveThem_data();
     void glyphsDrawnAsIconsGiveThem();
+    void buttonLinesWhole_data();
+    void buttonLinesWhole();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
     void invalidCountQuotedAsShown_data();
@@ -1054,6 +1057,68 @@ void TestForm1::glyphsDrawnAsIconsGiveThem() {
         for (int x = 0; x < icon.width(); ++x) {
             const QRgb pixel = icon.pixel(x, y);
             QVERIFY(qAlpha(pixel) == 0 || drawn.pixel(at + QPoint(x, y)) == pixel);
+        }
+    }
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::buttonLinesWhole_data() {
+    glyphsDrawnAsIconsGiveThem_data();
+}
+
+// At the screen's device pixel ratio, each line of a button's edge, the default frame and the
+// bevel's outer and inner lines, is the ratio rounded wide, all round: at a fractional ratio the
+// classic style's one-pixel lines would come out one or two device pixels wide by where they fall.
+void TestForm1::buttonLinesWhole() {
+    QFETCH(ControlId, button);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const int u = std::max(1, qRound(form.devicePixelRatio()));
+    auto* drawnButton = dynamic_cast<TBitBtn*>(form.Control(button));
+    QVERIFY(drawnButton != nullptr);
+    const QImage drawn = drawnButton->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPalette& colours = drawnButton->palette();
+    const QRgb shadow = colours.color(QPalette::Shadow).rgb();
+    const QRgb dark = colours.color(QPalette::Dark).rgb();
+    const QRgb light = colours.color(QPalette::Light).rgb();
+    const bool isDefault = drawnButton->isDefault();
+    const QPoint middle(drawn.width() / 2, drawn.height() / 2);
+    // From each edge inwards, the lines met after the margin, as (colour, width) in order.
+    struct Edge {
+        const char* name;
+        QPoint from;
+        QPoint step;
+        std::vector<std::pair<QRgb, int>> lines;
+    };
+    // The default frame's right and bottom lines lie on the bevel's, as the classic style draws
+    // them.
+    const std::vector<std::pair<QRgb, int>> shaded = {{shadow, u}, {dark, u}};
+    std::vector<std::pair<QRgb, int>> lit = {{light, u}};
+    if (isDefault) {
+        lit.insert(lit.begin(), {shadow, u});
+    }
+    const Edge edges[] = {
+        {"right", {drawn.width() - 1, middle.y()}, {-1, 0}, shaded},
+        {"bottom", {middle.x(), drawn.height() - 1}, {0, -1}, shaded},
+        {"left", {0, middle.y()}, {1, 0}, lit},
+        {"top", {middle.x(), 0}, {0, 1}, lit},
+    };
+    for (const Edge& edge : edges) {
+        QPoint at = edge.from;
+        while (drawn.rect().contains(at) && drawn.pixel(at) != edge.lines.front().first) {
+            at += edge.step;
+        }
+        for (const auto& [colour, width] : edge.lines) {
+            int run = 0;
+            for (; drawn.rect().contains(at) && drawn.pixel(at) == colour; at += edge.step) {
+                ++run;
+            }
+            QVERIFY2(run == width, qPrintable(QStringLiteral("%1 %2: %3 wide, not %4")
+                                                  .arg(drawnButton->objectName(), edge.name)
+                                                  .arg(run)
+                                                  .arg(width)));
         }
     }
     QVERIFY(boxes.Texts().isEmpty());
