@@ -69,13 +69,15 @@ package-test: package
 	cmake --build --preset bench --target xwatch
 	scripts/package-test build/release build/bench/bench/xwatch
 
-# Bounded fuzz run of the count conversion; a crash or a mismatch fails it.
+# Bounded fuzz run of the count conversion; a crash or a mismatch fails it. What it finds goes to
+# build/fuzz/corpus; `build/fuzz/fuzz/convert_count_fuzzer -merge=1 fuzz/corpus build/fuzz/corpus`
+# keeps the inputs that add coverage, and make test replays fuzz/inputs and fuzz/corpus.
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	mkdir -p build/fuzz/corpus
 	./build/fuzz/fuzz/convert_count_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=64 \
-		-print_final_stats=1 build/fuzz/corpus fuzz/inputs
+		-print_final_stats=1 build/fuzz/corpus fuzz/corpus fuzz/inputs
 
 format:
 	clang-format -i $(SOURCES)

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     OpenClosedStandardStreams();
+    IgnoreBrokenPipes();
     Lifetime lifetime;
     LeaveOutSilentBuses();
     TApplication app(argc, argv, lifetime);

@@ -8,7 +8,9 @@
 
 #include <QEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
+#include <QPixmap>
 
 TApplication::TApplication(int& argc, char** argv, Lifetime& lifetime)
     : QApplication(argc, argv), lifetime_(lifetime),
@@ -25,8 +27,11 @@ TApplication::TApplication(int& argc, char** argv, Lifetime& lifetime)
     setApplicationName(title_);
     // The desktop entry's id: a Wayland dock matches the window to the entry and its icon by it.
     setDesktopFileName(QStringLiteral("io.kippu.Kippu"));
-    // Forms have no icon of their own; every window shows the application's.
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kippu.png")));
+    // Forms have no icon of their own; every window shows the application's. It is read as the
+    // PNG it is: left to guess, Qt would load every image-format plugin to ask each of them.
+    QImageReader icon(QStringLiteral(":/icons/kippu.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
 }
 
 TApplication::~TApplication() = default;

@@ -44,7 +44,7 @@ qsizetype DisplayText::ToMessage(qsizetype position) const {
         std::upper_bound(anchors.begin(), anchors.end(), position,
                          [](qsizetype p, const Anchor& anchor) { return p < anchor.display; });
     const Anchor from = after == anchors.begin() ? Anchor{0, 0} : *(after - 1);
-    return std::min(messageSize, from.message + (position - from.display));
+    return from.message + (position - from.display);
 }
 
 DisplayText ToDisplayText(const QString& message, QuotedSpan quoted, qreal cutWidth,
@@ -57,7 +57,6 @@ DisplayText ToDisplayText(const QString& message, QuotedSpan quoted, qreal cutWi
     std::vector<qreal> advances(cutWidth > 0 ? 0x10000 : 0, -1);
     qreal lineWidth = 0;
     DisplayText shown;
-    shown.messageSize = message.size();
     QString& text = shown.text;
     text.reserve(message.size() + 2);
     const auto mark = [&](QChar c, qsizetype next) {

@@ -22,10 +22,9 @@ struct DisplayText {
 
     QString text;
     std::vector<Anchor> anchors;
-    qsizetype messageSize = 0;
 
-    // The message position that a position in `text` stands for; a mark or a cut stands for the
-    // message character after it.
+    // The message position that a position in `text`, 0 to its size, stands for; a mark or a cut
+    // stands for the message character after it.
     qsizetype ToMessage(qsizetype position) const;
 };
 

@@ -6,7 +6,7 @@
 
 class QObject;
 
-// The process around the application object: built in main right after OpenClosedStandardStreams,
+// The process around the application object: built in main right after IgnoreBrokenPipes,
 // before the application object, and kept to the end of main. From its construction on, SIGTERM,
 // SIGINT and SIGHUP end the program normally, with exit code 0: the handler only records the signal
 // and wakes the event loop, and stays in place until the process exits, so a later signal changes

@@ -2,6 +2,8 @@
 
 #include "app/application.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
@@ -29,10 +31,28 @@ namespace {
 constexpr qsizetype MeasuredTextLimit = 100'000;
 constexpr int MinTextWidth = 200;
 constexpr int MaxTextWidth = 640;
+constexpr int IconExtent = 32;
 
 QScreen* ScreenOf(const QWidget* owner) {
     QScreen* screen = owner != nullptr ? owner->screen() : nullptr;
     return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+// Screen readers present a box that opens by its title, role and description, the message. With
+// Qt 6.8 comes Orca 48, which speaks and brailles a dialog's description twice and an alert's
+// once; Orca 43, with Qt 6.4, brailles an alert without its description. An alert is what Qt makes
+// its own message boxes.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+constexpr QAccessible::Role BoxRole = QAccessible::AlertMessage;
+#else
+constexpr QAccessible::Role BoxRole = QAccessible::Dialog;
+#endif
+
+QAccessibleInterface* BoxInterface(const QString&, QObject* object) {
+    if (auto* box = qobject_cast<MessageDialog*>(object)) {
+        return new QAccessibleWidget(box, BoxRole);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -78,17 +98,23 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ok_(new QPushButton(QStringLiteral("OK"), this)) {
+    // Before the title, whose change makes Qt look the box's interface up and keep it.
+    static const bool installed = [] {
+        QAccessible::installFactory(BoxInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setWindowTitle(ApplicationTitle());
     setWindowModality(Qt::ApplicationModal);
-    // Screen readers present a dialog that opens by its title, role and description, and braille
-    // the same: the description is the message, so that opening the box reads it out.
+    // The description is the message, so that opening the box reads it out.
     setAccessibleDescription(text);
 
     auto* row = new QHBoxLayout;
     if (kind == Kind::Error) {
         auto* icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("icon"));
-        const int extent = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        // Not the style's size, 32 with Qt 6.4 and 48 with Qt 6.8: the box keeps its size.
+        const int extent = IconExtent;
         icon->setPixmap(style()
                             ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
                             .pixmap(extent, extent));
@@ -173,7 +199,6 @@ QTextEdit* MessageDialog::TextArea() const {
 
 int MessageDialog::Show(Kind kind, const QString& text, Span quoted) {
     const QPointer<QWidget> previousWindow = QApplication::activeWindow();
-    const QPointer<QWidget> previousFocus = QApplication::focusWidget();
 
     // On the heap with the active window as owner, so it stays above that window; guarded, since
     // the owner may be gone by the time the box is dismissed.
@@ -189,12 +214,10 @@ int MessageDialog::Show(Kind kind, const QString& text, Span quoted) {
     const int result = box->exec();
     delete box.data();
 
-    // Nothing gives the focus back by itself after a modal dialog on a plain X server.
+    // Nothing gives the focus back by itself after a modal dialog on a plain X server. Activated,
+    // the window gives it to the control that had it, as for any return to the window.
     if (previousWindow != nullptr) {
         previousWindow->activateWindow();
-    }
-    if (previousFocus != nullptr) {
-        previousFocus->setFocus(Qt::ActiveWindowFocusReason);
     }
     return result;
 }

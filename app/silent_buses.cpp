@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -15,6 +18,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,16 +30,21 @@ constexpr std::chrono::milliseconds Bound = 250ms;
 // An address that libdbus rejects at once, without trying to connect.
 constexpr const char* NoBus = "disabled:";
 
-class Socket {
+using Clock = std::chrono::steady_clock;
+
+// A nonce-tcp server reads this many bytes of its nonce before anything else.
+constexpr std::size_t NonceSize = 16;
+
+class Descriptor {
 public:
-    Socket() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
-    ~Socket() {
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
     }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
 
     int Fd() const { return fd_; }
 
@@ -62,65 +72,205 @@ std::optional<std::string> Unescape(std::string_view value) {
     return plain;
 }
 
-struct UnixSocketAddress {
-    sockaddr_un address = {};
+// One entry of an address list: its kind ("unix", "tcp") and its keys, values unescaped.
+struct Entry {
+    std::string_view method;
+    std::vector<std::pair<std::string_view, std::string>> values;
+
+    const std::string* Value(std::string_view key) const {
+        const auto found = std::find_if(values.begin(), values.end(),
+                                        [key](const auto& value) { return value.first == key; });
+        return found == values.end() ? nullptr : &found->second;
+    }
+};
+
+// Nothing for a malformed entry, for which libdbus rejects the whole address.
+std::optional<Entry> Parse(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    Entry entry{text.substr(0, colon), {}};
+    text.remove_prefix(colon + 1);
+    while (!text.empty()) {
+        const std::string_view pair = text.substr(0, text.find(','));
+        text.remove_prefix(std::min(text.size(), pair.size() + 1));
+        const size_t equals = pair.find('=');
+        if (equals == std::string_view::npos) {
+            return std::nullopt;
+        }
+        std::optional<std::string> value = Unescape(pair.substr(equals + 1));
+        if (!value) {
+            return std::nullopt;
+        }
+        entry.values.emplace_back(pair.substr(0, equals), std::move(*value));
+    }
+    return entry;
+}
+
+struct Endpoint {
+    sockaddr_storage address = {};
     socklen_t length = 0;
 };
 
-// The socket address of a "unix:path=..." or "unix:abstract=..." entry; nothing for any other.
-std::optional<UnixSocketAddress> UnixAddress(std::string_view entry) {
-    constexpr std::string_view Unix = "unix:";
-    if (!entry.starts_with(Unix)) {
-        return std::nullopt;
-    }
-    entry.remove_prefix(Unix.size());
-    while (!entry.empty()) {
-        const std::string_view pair = entry.substr(0, entry.find(','));
-        entry.remove_prefix(std::min(entry.size(), pair.size() + 1));
-        const size_t equals = pair.find('=');
-        const std::string_view key = pair.substr(0, equals);
-        if (equals == std::string_view::npos || (key != "path" && key != "abstract")) {
+// The socket of a "unix:" entry, by its path or abstract name; nothing when it names none.
+std::optional<Endpoint> UnixEndpoint(const Entry& entry) {
+    for (const auto& [key, name] : entry.values) {
+        if (key != "path" && key != "abstract") {
             continue;
         }
-        const std::optional<std::string> name = Unescape(pair.substr(equals + 1));
-        UnixSocketAddress socket;
-        socket.address.sun_family = AF_UNIX;
+        Endpoint endpoint;
+        auto& socket = reinterpret_cast<sockaddr_un&>(endpoint.address);
+        socket.sun_family = AF_UNIX;
         // An abstract name starts with a zero byte and has no terminating one.
         const bool abstract = key == "abstract";
-        if (!name || name->empty() || name->size() >= sizeof socket.address.sun_path) {
+        if (name.empty() || name.size() >= sizeof socket.sun_path) {
             return std::nullopt;
         }
-        std::memcpy(socket.address.sun_path + (abstract ? 1 : 0), name->data(), name->size());
-        socket.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name->size() + 1);
-        return socket;
+        std::memcpy(socket.sun_path + (abstract ? 1 : 0), name.data(), name.size());
+        endpoint.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + 1);
+        return endpoint;
     }
     return std::nullopt;
 }
 
+// The addresses of a "tcp:" or "nonce-tcp:" entry's host and port, in the order libdbus tries
+// them, resolved as it resolves them (a host name may wait for the resolver as long); nothing for
+// an entry libdbus rejects, no address for a host that resolves to none.
+std::optional<std::vector<Endpoint>> TcpEndpoints(const Entry& entry) {
+    const std::string* port = entry.Value("port");
+    const std::string* host = entry.Value("host");
+    const std::string* family = entry.Value("family");
+    addrinfo hints = {};
+    hints.ai_family = family == nullptr   ? AF_UNSPEC
+                      : *family == "ipv4" ? AF_INET
+                      : *family == "ipv6" ? AF_INET6
+                                          : -1;
+    if (port == nullptr || hints.ai_family < 0) {
+        return std::nullopt;
+    }
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    std::vector<Endpoint> endpoints;
+    if (::getaddrinfo(host == nullptr ? "localhost" : host->c_str(), port->c_str(), &hints,
+                      &found) != 0) {
+        return endpoints;
+    }
+    for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+        Endpoint endpoint;
+        std::memcpy(&endpoint.address, address->ai_addr, address->ai_addrlen);
+        endpoint.length = address->ai_addrlen;
+        endpoints.push_back(endpoint);
+    }
+    ::freeaddrinfo(found);
+    return endpoints;
+}
+
+// What libdbus sends a nonce-tcp server first: the file's first bytes, as many as the server
+// reads; nothing when the file has none, and then libdbus gives up on the entry.
+std::optional<std::string> Nonce(const std::string& path) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string nonce(NonceSize, '\0');
+    std::size_t size = 0;
+    ssize_t got = 1;
+    while (file.Fd() >= 0 && size < NonceSize && got > 0) {
+        got = ::read(file.Fd(), nonce.data() + size, NonceSize - size);
+        size += got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+    return size > 0 ? std::optional(nonce) : std::nullopt;
+}
+
+// False when `deadline` passes before `fd` is ready for `events`.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    pollfd ready = {fd, events, 0};
+    int count = 0;
+    do {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        count = ::poll(&ready, 1, static_cast<int>(std::max<decltype(left)>(left, 0)));
+    } while (count < 0 && errno == EINTR);
+    return count != 0;
+}
+
 enum class Reach { Refused, Silent, Answers };
 
-// Connects as libdbus does and asks the server for its ways to authenticate, which any D-Bus server
-// answers at once; the answer itself does not matter, nor does a server that hangs up.
-Reach Try(const UnixSocketAddress& server, std::chrono::milliseconds bound) {
-    const Socket socket;
+// Connects as libdbus does, sends what libdbus sends before authenticating (`preamble`), and asks
+// the server for its ways to authenticate, which any D-Bus server answers at once; the answer
+// itself does not matter, nor does a server that hangs up.
+Reach Try(const Endpoint& server, std::string_view preamble, std::chrono::milliseconds bound) {
+    const Clock::time_point deadline = Clock::now() + bound;
+    const Descriptor socket(
+        ::socket(server.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.Fd() < 0) {
         return Reach::Answers;
     }
     if (::connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&server.address), server.length) !=
         0) {
-        // A full backlog: the server accepts nobody, and libdbus's blocking connect would wait.
-        return errno == EAGAIN || errno == EINPROGRESS ? Reach::Silent : Reach::Refused;
+        // A Unix socket's full backlog: the server accepts nobody, and libdbus's blocking connect
+        // would wait.
+        if (errno == EAGAIN) {
+            return Reach::Silent;
+        }
+        if (errno != EINPROGRESS) {
+            return Reach::Refused;
+        }
+        // A TCP connection under way; one that is not made in time keeps libdbus waiting too.
+        if (!WaitFor(socket.Fd(), POLLOUT, deadline)) {
+            return Reach::Silent;
+        }
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(socket.Fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            return Reach::Refused;
+        }
     }
-    static constexpr char Request[] = "\0AUTH\r\n";
-    if (::send(socket.Fd(), Request, sizeof Request - 1, MSG_NOSIGNAL) < 0) {
+    static constexpr std::string_view Request("\0AUTH\r\n", 7);
+    std::string request(preamble);
+    request += Request;
+    if (::send(socket.Fd(), request.data(), request.size(), MSG_NOSIGNAL) < 0) {
         return Reach::Answers;
     }
-    pollfd answer = {socket.Fd(), POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&answer, 1, static_cast<int>(bound.count()));
-    } while (ready < 0 && errno == EINTR);
-    return ready == 0 ? Reach::Silent : Reach::Answers;
+    return WaitFor(socket.Fd(), POLLIN, deadline) ? Reach::Answers : Reach::Silent;
+}
+
+// Where libdbus connects for an entry, in its order, and what it sends before authenticating.
+struct Target {
+    std::vector<Endpoint> endpoints;
+    std::string preamble;
+};
+
+// Nothing for an entry that only libdbus can judge; no endpoint for one it passes over at once.
+std::optional<Target> TargetOf(const Entry& entry) {
+    Target target;
+    if (entry.method == "unix") {
+        const std::optional<Endpoint> endpoint = UnixEndpoint(entry);
+        if (!endpoint) {
+            return std::nullopt;
+        }
+        target.endpoints.push_back(*endpoint);
+        return target;
+    }
+    const bool nonce = entry.method == "nonce-tcp";
+    if (entry.method != "tcp" && !nonce) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<Endpoint>> endpoints = TcpEndpoints(entry);
+    const std::string* nonceFile = entry.Value("noncefile");
+    if (!endpoints || (nonce && nonceFile == nullptr)) {
+        return std::nullopt;
+    }
+    if (nonce) {
+        const std::optional<std::string> read = Nonce(*nonceFile);
+        // libdbus passes over an entry whose nonce it cannot read.
+        if (!read) {
+            return target;
+        }
+        target.preamble = *read;
+    }
+    target.endpoints = std::move(*endpoints);
+    return target;
 }
 
 // The session bus's address as libdbus finds it: the variable, or else the user's bus socket in
@@ -163,22 +313,25 @@ void LeaveOutGtkBridge() {
 
 bool IsSilentBus(std::string_view address, std::chrono::milliseconds bound) {
     while (!address.empty()) {
-        const std::string_view entry = address.substr(0, address.find(';'));
-        address.remove_prefix(std::min(address.size(), entry.size() + 1));
-        if (entry.empty()) {
+        const std::string_view text = address.substr(0, address.find(';'));
+        address.remove_prefix(std::min(address.size(), text.size() + 1));
+        if (text.empty()) {
             continue;
         }
-        const std::optional<UnixSocketAddress> socketAddress = UnixAddress(entry);
-        if (!socketAddress) {
+        const std::optional<Entry> entry = Parse(text);
+        const std::optional<Target> target = entry ? TargetOf(*entry) : std::nullopt;
+        if (!target) {
             return false;
         }
-        switch (Try(*socketAddress, bound)) {
-        case Reach::Refused:
-            continue;
-        case Reach::Silent:
-            return true;
-        case Reach::Answers:
-            return false;
+        for (const Endpoint& endpoint : target->endpoints) {
+            switch (Try(endpoint, target->preamble, bound)) {
+            case Reach::Refused:
+                continue;
+            case Reach::Silent:
+                return true;
+            case Reach::Answers:
+                return false;
+            }
         }
     }
     return false;

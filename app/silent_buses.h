@@ -4,10 +4,11 @@
 #include <string_view>
 
 // True when the D-Bus server named by `address` (an address list, as in DBUS_SESSION_BUS_ADDRESS)
-// accepts a connection and then says nothing for `bound`: libdbus, which Qt and GTK connect
-// through, would wait for it for good. The entries are tried in libdbus's order, up to the first
-// that accepts; Unix sockets by path or abstract name are tried, any other kind ends the search
-// as not silent, since only libdbus can tell.
+// takes no connection within `bound`, or accepts one and then says nothing for the rest of it:
+// libdbus, which Qt and GTK connect through, would wait for it for good. The entries are tried in
+// libdbus's order, up to the first that accepts: Unix sockets by path or abstract name, and TCP
+// by host and port (nonce-tcp sending its nonce first, as libdbus does). Any other kind, or an
+// entry libdbus would reject, ends the search as not silent, since only libdbus can tell.
 bool IsSilentBus(std::string_view address, std::chrono::milliseconds bound);
 
 // Run before the application object: replaces the address of a session or accessibility bus that

@@ -1,6 +1,7 @@
 #include "app/standard_streams.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,4 +14,11 @@ void OpenClosedStandardStreams() {
         // /dev/null the system is too broken for anything better.
         [[maybe_unused]] const int opened = ::open("/dev/null", O_RDWR);
     }
+}
+
+void IgnoreBrokenPipes() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
 }

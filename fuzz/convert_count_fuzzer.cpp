@@ -1,84 +1,17 @@
-// Checks ConvertCount against a deliberately different reading of the same syntax: 64-bit
-// arithmetic with explicit range checks instead of the 32-bit digit limits.
-#include "fare/convert_count.h"
-#include "fare/exception.h"
+// libFuzzer's entry: any disagreement of ConvertCount with the reference is a crash.
+#include "fuzz/convert_count_check.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <string_view>
-
-namespace {
-
-std::optional<std::int32_t> Reference(std::string_view text) {
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
-        text = text.substr(0, nul);
-    }
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    int base = 10;
-    if (text.front() == '$' || text.front() == 'x' || text.front() == 'X') {
-        base = 16;
-        text.remove_prefix(1);
-    } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (base == 16 && text.empty()) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (const char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        }
-        if (digit < 0) {
-            return std::nullopt;
-        }
-        value = value * base + digit;
-        if (value > 0xFFFF'FFFFLL) {
-            return std::nullopt;
-        }
-    }
-    if (base == 10) {
-        if (negative ? value > 2'147'483'648LL : value > 2'147'483'647LL) {
-            return std::nullopt;
-        }
-        return static_cast<std::int32_t>(negative ? -value : value);
-    }
-    const auto bits = static_cast<std::uint32_t>(value);
-    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
-}
-
-} // namespace
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto expected = Reference(text);
-    try {
-        const Count got = ConvertCount(text);
-        if (!expected || *expected != got) {
-            std::abort();
-        }
-    } catch (const EConvertError& e) {
-        if (expected || e.Message() != InvalidIntegerText(text)) {
-            std::abort();
-        }
+    const std::string mismatch = ConvertCountMismatch({reinterpret_cast<const char*>(data), size});
+    if (!mismatch.empty()) {
+        std::fprintf(stderr, "ConvertCount: %s\n", mismatch.c_str());
+        std::abort();
     }
     return 0;
 }

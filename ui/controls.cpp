@@ -1,7 +1,9 @@
 #include "ui/controls.h"
 
+#include "ui/contrast.h"
 #include "ui/glyphs.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -16,9 +18,10 @@
 #include <QPalette>
 #include <QShortcutEvent>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOption>
 #include <QTextLayout>
-#include <QTimer>
+#include <QTimerEvent>
 #include <QValidator>
 #include <qdrawutil.h>
 
@@ -29,6 +32,8 @@
 namespace {
 
 constexpr int BevelWidth = 1;
+// Between a button's glyph and its caption, as QPushButton sizes it.
+constexpr int GlyphSpacing = 4;
 constexpr int SingleBorderWidth = 2;
 
 // Cuts what was just put in at its first zero character, as the platform's entry ends a text
@@ -212,23 +217,48 @@ void InstallInterfaces() {
     Q_UNUSED(installed);
 }
 
-// True for a colour on which white shows better than black.
-bool IsDark(const QColor& colour) {
-    // White contrasts more than black with any colour of relative luminance below this one.
-    constexpr double EqualContrast = 0.179;
-    const auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+// The classic bevels and default frame are drawn in the shadow, dark, midlight and light colours,
+// which on a dark face hardly show against it or the window. There each stands out from both by
+// 3:1: the lit edges in the caption's colour, the shaded ones a mid grey, so that a raised button
+// still looks raised.
+QPalette ReadableBevels(const QPalette& colours) {
+    constexpr double Readable = 3.0;
+    const QColor face = colours.color(QPalette::Button);
+    const QColor window = colours.color(QPalette::Window);
+    const auto standOut = [&](QPalette::ColorRole role) {
+        const QColor onFace = LightenedFrom(colours.color(role), face, Readable);
+        return IsDark(window) ? LightenedFrom(onFace, window, Readable) : onFace;
     };
-    const QColor rgb = colour.toRgb();
-    const double luminance =
-        0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-    return luminance < EqualContrast;
+    QPalette readable(colours);
+    readable.setColor(QPalette::Light, colours.color(QPalette::ButtonText));
+    readable.setColor(QPalette::Midlight, standOut(QPalette::Midlight));
+    readable.setColor(QPalette::Dark, standOut(QPalette::Dark));
+    readable.setColor(QPalette::Shadow, standOut(QPalette::Shadow));
+    return readable;
 }
 
-// An action of the context menu, with its shortcut in the column that Qt's own menus show.
+// An action of the context menu, with its shortcut in the column that Qt's own menus show, worded
+// as the entries' menus word it: Qt's line edit translates its texts in its own context.
 QAction* AddAction(QMenu& menu, const char* text, QKeySequence::StandardKey key) {
-    return menu.addAction(QCoreApplication::translate("QWidgetTextControl", text) + u'\t' +
+    return menu.addAction(QCoreApplication::translate("QLineEdit", text) + u'\t' +
                           QKeySequence(key).toString(QKeySequence::NativeText));
+}
+
+// The id of the timer by which Qt's line control `control` blinks the cursor: the one it runs at
+// half the cursor's flash time. 0 while there is none, or more than one, of that interval.
+int BlinkTimerId(QObject& control) {
+    const int interval = QApplication::cursorFlashTime() / 2;
+    int found = 0;
+    for (const QAbstractEventDispatcher::TimerInfo& timer :
+         QAbstractEventDispatcher::instance(control.thread())->registeredTimers(&control)) {
+        if (timer.interval == interval) {
+            if (found != 0) {
+                return 0;
+            }
+            found = timer.timerId;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -508,62 +538,62 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
     setValidator(new ZeroEndsText(this));
-    connect(this, &QLineEdit::textChanged, this, &TEdit::ForgetBlinkLooks);
-    connect(this, &QLineEdit::cursorPositionChanged, this, &TEdit::ForgetBlinkLooks);
-    connect(this, &QLineEdit::selectionChanged, this, &TEdit::ForgetBlinkLooks);
-    // The line edit's inner control, whose only timer in a plain entry is the cursor's blinking.
+    const auto forget = [this] { looks_.Forget(); };
+    connect(this, &QLineEdit::textChanged, this, forget);
+    connect(this, &QLineEdit::cursorPositionChanged, this, forget);
+    connect(this, &QLineEdit::selectionChanged, this, forget);
+    // Qt restarts the blinking with the cursor shown, without a tick.
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, forget);
     for (QObject* child : children()) {
         if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) {
-            blinkTimerOwner_ = child;
+            lineControl_ = child;
             child->installEventFilter(this);
         }
     }
 }
 
-// Qt's blink also measures the cursor's place in the whole text each time; once both looks are
-// kept, the blink shows the other look without it. Qt then holds the look it painted last, which
-// is where a change takes the blinking up again.
+// A tick of the blink timer either shows the other kept look, in place of Qt's blink, or keeps
+// the look shown now and lets Qt turn to the other phase. Rendering here rather than after a
+// paint ties each look to the tick it shows, however busy the machine.
 bool TEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == blinkTimerOwner_ && event->type() == QEvent::Timer && blinkLookCount_ == 2 &&
-        echoMode() == Normal) {
-        update(blinkRect_);
+    if (watched != lineControl_ || event->type() != QEvent::Timer ||
+        static_cast<QTimerEvent*>(event)->timerId() != BlinkTimerId(*lineControl_)) {
+        return QLineEdit::eventFilter(watched, event);
+    }
+    if (looks_.Complete()) {
+        looks_.Tick();
+        ++blinksFromLooks_;
+        update(looks_.CursorRect());
         return true;
     }
-    return QLineEdit::eventFilter(watched, event);
+    KeepLook();
+    looks_.Tick();
+    return false;
 }
 
 // Whatever reaches the entry (keys, the mouse, the input method, focus, the window's activation,
-// palette, font, size, style) may change how it looks; blinking sends it nothing but the paint
-// and the call that keeps a look afterwards.
+// palette, font, size, style) may change how it looks; blinking sends it nothing but the paint.
 bool TEdit::event(QEvent* event) {
-    if (event->type() != QEvent::Paint && event->type() != QEvent::MetaCall) {
-        ForgetBlinkLooks();
+    if (event->type() != QEvent::Paint) {
+        looks_.Forget();
     }
     return QLineEdit::event(event);
 }
 
-void TEdit::ForgetBlinkLooks() {
-    blinkLooks_ = {};
-    blinkLookCount_ = 0;
-    ++blinkLookGeneration_;
-}
-
 // The whole entry as Qt paints it now, on a transparent ground like the window's backing store
-// below it. Qt cannot render a widget while it paints, so this runs after the paint.
-void TEdit::KeepBlinkLook(unsigned generation) {
-    if (generation != blinkLookGeneration_ || blinkLookCount_ == 2) {
+// below it.
+void TEdit::KeepLook() {
+    if (looks_.Current() != nullptr || echoMode() != Normal || !hasFocus()) {
         return;
     }
+    const BlinkLooks::Stamp stamp = looks_.Now();
     QPixmap look(size() * devicePixelRatio());
     look.setDevicePixelRatio(devicePixelRatio());
     look.fill(Qt::transparent);
     paintingLook_ = true;
     render(&look, QPoint(), QRegion(), RenderFlags());
     paintingLook_ = false;
-    if (generation == blinkLookGeneration_) {
-        shownLook_ = blinkLookCount_;
-        blinkLooks_[blinkLookCount_++] = std::move(look);
-    }
+    looks_.Keep(stamp, std::move(look), cursorRect());
 }
 
 void TEdit::paintEvent(QPaintEvent* event) {
@@ -572,23 +602,18 @@ void TEdit::paintEvent(QPaintEvent* event) {
         return;
     }
     // A blink repaints the cursor's rectangle and nothing else; anything larger is a change.
-    const QRect blinkRect = blinkLookCount_ > 0 ? blinkRect_ : cursorRect();
-    if (!hasFocus() || !blinkRect.contains(event->region().boundingRect())) {
-        ForgetBlinkLooks();
+    const QPixmap* look = looks_.Current();
+    if (!hasFocus() || !looks_.CursorRect().contains(event->region().boundingRect())) {
+        looks_.Forget();
+        look = nullptr;
+    }
+    if (look == nullptr) {
         QLineEdit::paintEvent(event);
         return;
     }
-    if (blinkLookCount_ < 2) {
-        QLineEdit::paintEvent(event);
-        blinkRect_ = blinkRect;
-        QTimer::singleShot(
-            0, this, [this, generation = blinkLookGeneration_] { KeepBlinkLook(generation); });
-        return;
-    }
-    shownLook_ = 1 - shownLook_;
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawPixmap(0, 0, blinkLooks_[shownLook_]);
+    painter.drawPixmap(0, 0, *look);
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
@@ -616,15 +641,65 @@ TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
 void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (element == PE_FrameDefaultButton && button != nullptr &&
-        IsDark(option->palette.color(QPalette::Button))) {
-        // The classic style draws the frame in the shadow colour.
+    if ((element == PE_FrameDefaultButton || element == PE_PanelButtonCommand) &&
+        button != nullptr && IsDark(option->palette.color(QPalette::Button))) {
         QStyleOptionButton readable(*button);
-        readable.palette.setColor(QPalette::Shadow, option->palette.color(QPalette::ButtonText));
+        readable.palette = ReadableBevels(option->palette);
+        if (element == PE_FrameDefaultButton) {
+            // Drawn in the shadow colour: the frame stands out as the caption does.
+            readable.palette.setColor(QPalette::Shadow,
+                                      option->palette.color(QPalette::ButtonText));
+        }
         QProxyStyle::drawPrimitive(element, &readable, painter, widget);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void TClassicStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                QPainter* painter, const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != CE_PushButtonLabel || button == nullptr || button->icon.isNull()) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The icon as the classic style asks for it, and where it puts it.
+    QIcon::Mode mode = (button->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+    if (mode == QIcon::Normal && (button->state & State_HasFocus)) {
+        mode = QIcon::Active;
+    }
+    const QIcon::State state = (button->state & State_On) ? QIcon::On : QIcon::Off;
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QPixmap pixmap = button->icon.pixmap(button->iconSize, ratio, mode, state);
+    const QSize logical = (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
+    int flags = Qt::AlignVCenter | Qt::TextShowMnemonic;
+    if (styleHint(SH_UnderlineShortcut, button, widget) == 0) {
+        flags |= Qt::TextHideMnemonic;
+    }
+    int labelWidth = logical.width();
+    if (!button->text.isEmpty()) {
+        labelWidth += button->fontMetrics.boundingRect(button->rect, flags, button->text).width() +
+                      GlyphSpacing;
+    }
+    const QRect contents = button->rect;
+    QRect iconRect(contents.x() + (contents.width() - labelWidth) / 2,
+                   contents.y() + (contents.height() - logical.height()) / 2, logical.width(),
+                   logical.height());
+    iconRect = visualRect(button->direction, contents, iconRect);
+    if (button->state & (State_On | State_Sunken)) {
+        iconRect.translate(pixelMetric(PM_ButtonShiftHorizontal, button, widget),
+                           pixelMetric(PM_ButtonShiftVertical, button, widget));
+    }
+
+    // The caption where the classic style puts it, beside a blank of the icon's size.
+    QPixmap blank(pixmap.size());
+    blank.fill(Qt::transparent);
+    blank.setDevicePixelRatio(pixmap.devicePixelRatio());
+    QStyleOptionButton captionOnly(*button);
+    captionOnly.icon = QIcon(blank);
+    QProxyStyle::drawControl(element, &captionOnly, painter, widget);
+
+    DrawOnDevicePixels(*painter, iconRect.topLeft(), pixmap);
 }
 
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
@@ -650,9 +725,8 @@ void TBitBtn::SetGlyph(const GlyphData& glyph) {
 
 void TBitBtn::ShowGlyph() {
     const QPalette& colours = palette();
-    const QColor face = colours.color(QPalette::Button);
-    const QColor black = IsDark(face) ? colours.color(QPalette::ButtonText) : QColor(0, 0, 0);
-    setIcon(GlyphIcon(*glyph_, black));
+    setIcon(
+        GlyphIcon(*glyph_, colours.color(QPalette::Button), colours.color(QPalette::ButtonText)));
 }
 
 void TBitBtn::changeEvent(QEvent* event) {

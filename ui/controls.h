@@ -1,13 +1,12 @@
 #pragma once
 
+#include "ui/blink_looks.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
-
-#include <array>
 
 struct GlyphData;
 class QMenu;
@@ -120,6 +119,9 @@ class TEdit : public QLineEdit {
 public:
     explicit TEdit(QWidget* parent = nullptr);
 
+    // How many blinks were shown from the kept looks, without Qt's own blink and painting.
+    int BlinksFromLooks() const { return blinksFromLooks_; }
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,25 +130,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Each blink of the cursor repaints only its rectangle, but Qt's painting of a line edit
-    // measures the whole text every time, which a text of millions of characters turns into a
-    // busy core. So the two looks of the entry that blinking alternates, as Qt paints them, are
-    // kept until anything about the entry changes, and a blink shows the other one.
-    void ForgetBlinkLooks();
-    void KeepBlinkLook(unsigned generation);
+    // Each blink of the cursor repaints only its rectangle, but Qt's blink measures the cursor's
+    // place in the whole text and its painting measures the whole text, which a text of millions
+    // of characters turns into a busy core. So the two looks of the entry that blinking
+    // alternates, as Qt paints them, are kept until anything about the entry changes, and once
+    // both are kept a blink shows the other one without Qt.
+    void KeepLook();
 
-    std::array<QPixmap, 2> blinkLooks_;
-    int blinkLookCount_ = 0;
-    int shownLook_ = 0;
-    // Counts the changes, so that a look painted after one is not kept for the looks before it.
-    unsigned blinkLookGeneration_ = 0;
-    QRect blinkRect_;
+    BlinkLooks looks_;
+    // Qt's line control inside the entry, which owns the blink timer.
+    QObject* lineControl_ = nullptr;
     bool paintingLook_ = false;
-    QObject* blinkTimerOwner_ = nullptr;
+    int blinksFromLooks_ = 0;
 };
 
-// The classic look of the window's controls, with the default button's frame in the button text's
-// colour when the button face is dark, where the usual black frame would hardly show.
+// The classic look of the window's controls. On a dark button face, where the usual black and dark
+// grey lines would hardly show, the default frame is drawn in the button text's colour and the
+// bevels in colours that stand out from the face and the window.
 class TClassicStyle : public QProxyStyle {
 public:
     // Takes `classic`, the classic style itself.
@@ -154,6 +154,11 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    // A button's icon lands on whole device pixels, as its pixmap is: the classic style would
+    // stretch it over a whole number of logical pixels, which at a fractional device pixel ratio
+    // resamples it and blurs pixel art.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };
 
 // A push button with a glyph left of its caption, centred together, 4 pixels apart. On a dark

@@ -1,17 +1,71 @@
 #include "ui/fonts.h"
 
-#include <QStringList>
+#include <QFontDatabase>
+
+#include <cstdio>
+
+namespace {
+
+// A sans-serif face for the digits and Latin letters at least: fontconfig's first guess for the
+// unknown stored name, and even for its sans-serif alias where no configuration orders it, can be
+// a serif or symbol face.
+QString LatinSubstitute() {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"),
+                                  QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans")}) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            return family;
+        }
+    }
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+} // namespace
+
+QStringList JapaneseSubstitutes() {
+    // Without a substitute, fontconfig hands Qt a Latin font for the stored name and the captions
+    // turn into boxes or a mix of fonts. fontconfig reports a family's name in the locale's
+    // language, hence both names of IPA's.
+    static const QStringList known = {
+        QStringLiteral("IPAPGothic"),   QStringLiteral("IPA Pゴシック"),
+        QStringLiteral("VL PGothic"),   QStringLiteral("Noto Sans CJK JP"),
+        QStringLiteral("TakaoPGothic"), QStringLiteral("Source Han Sans JP"),
+        QStringLiteral("IPAexGothic"),  QStringLiteral("Droid Sans Japanese"),
+    };
+    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+    QStringList substitutes;
+    for (const QString& family : known) {
+        if (japanese.contains(family, Qt::CaseInsensitive)) {
+            substitutes.append(family);
+        }
+    }
+    QStringList fixedPitch;
+    for (const QString& family : japanese) {
+        if (substitutes.contains(family, Qt::CaseInsensitive)) {
+            continue;
+        }
+        (QFontDatabase::isFixedPitch(family) ? fixedPitch : substitutes).append(family);
+    }
+    return substitutes + fixedPitch;
+}
+
+QString MissingJapaneseFontNotice() {
+    return QStringLiteral("kippu: no installed font has Japanese characters, so the window's "
+                          "captions show as empty boxes; install the package fonts-ipafont-gothic");
+}
 
 void InstallFontSubstitutes() {
-    // Without this, fontconfig hands Qt a Latin font for the stored name and the captions turn
-    // into boxes or a mix of fonts. The first installed family of the list wins.
-    if (!QFont::substitutes(StoredFontFamily).isEmpty()) {
-        return;
-    }
-    QFont::insertSubstitutions(StoredFontFamily,
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                                QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                QStringLiteral("TakaoPGothic")});
+    static const bool installed = [] {
+        const QStringList substitutes = JapaneseSubstitutes();
+        if (substitutes.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(MissingJapaneseFontNotice()));
+            QFont::insertSubstitution(StoredFontFamily, LatinSubstitute());
+        } else {
+            QFont::insertSubstitutions(StoredFontFamily, substitutes);
+        }
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 QFont StoredFont(int pixelHeight) {

@@ -1,6 +1,14 @@
 #include "ui/glyphs.h"
 
+#include "ui/contrast.h"
+
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -78,7 +86,8 @@ constexpr std::string_view CloseRows[] = {
 
 // clang-format on
 
-constexpr int LargestScale = 4;
+// What a glyph's colours must reach against a dark face for their shapes to read.
+constexpr double ReadableContrast = 3.0;
 
 int HexDigit(char c) {
     return c <= '9' ? c - '0' : c - 'A' + 10;
@@ -113,25 +122,129 @@ QImage GlyphImage(const GlyphData& glyph, int index) {
     return strip.copy(index * width, 0, width, strip.height());
 }
 
-QIcon GlyphIcon(const GlyphData& glyph, const QColor& black) {
-    QIcon icon;
-    for (const auto& [index, mode] : {std::pair{0, QIcon::Normal}, std::pair{1, QIcon::Disabled}}) {
-        QImage image = GlyphImage(glyph, index);
-        if (mode == QIcon::Normal && black != QColor(0, 0, 0)) {
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    if (image.pixel(x, y) == qRgb(0, 0, 0)) {
-                        image.setPixelColor(x, y, black);
-                    }
-                }
+QImage NormalLook(const GlyphData& glyph, const QColor& face, const QColor& text) {
+    QImage image = GlyphImage(glyph, 0);
+    if (!IsDark(face)) {
+        return image;
+    }
+    // Each of the 16 colours is mapped once; a glyph uses only a few of them.
+    QHash<QRgb, QRgb> readable;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb stored = image.pixel(x, y);
+            if (qAlpha(stored) == 0) {
+                continue;
             }
-        }
-        for (int scale = 1; scale <= LargestScale; ++scale) {
-            QPixmap pixmap = QPixmap::fromImage(
-                image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-            pixmap.setDevicePixelRatio(scale);
-            icon.addPixmap(pixmap, mode);
+            auto found = readable.constFind(stored);
+            if (found == readable.cend()) {
+                QColor drawn;
+                if (stored == qRgb(0, 0, 0)) {
+                    drawn = text;
+                } else if (stored == qRgb(255, 255, 255)) {
+                    drawn = face;
+                } else {
+                    drawn = LightenedFrom(QColor(stored), face, ReadableContrast);
+                }
+                found = readable.insert(stored, drawn.rgb());
+            }
+            image.setPixel(x, y, *found);
         }
     }
-    return icon;
+    return image;
+}
+
+QImage ScaledGlyph(const QImage& image, const QSize& size) {
+    if (size == image.size()) {
+        return image;
+    }
+    QImage scaled(size, QImage::Format_ARGB32);
+    const auto source = [](int to, int toLength, int fromLength) {
+        // The centre of device pixel `to`, (to + 0.5) / toLength of the way, in whole arithmetic.
+        return std::min(fromLength - 1, ((2 * to + 1) * fromLength) / (2 * toLength));
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        const int fromY = source(y, size.height(), image.height());
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(fromY));
+        auto* to = reinterpret_cast<QRgb*>(scaled.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            to[x] = from[source(x, size.width(), image.width())];
+        }
+    }
+    return scaled;
+}
+
+void DrawOnDevicePixels(QPainter& painter, QPoint topLeft, const QPixmap& pixmap) {
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF at = toDevice.map(QPointF(topLeft));
+    painter.save();
+    // The world transform that makes the device transform the identity.
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    QPixmap devicePixels = pixmap;
+    devicePixels.setDevicePixelRatio(1.0);
+    painter.drawPixmap(QPoint(qRound(at.x()), qRound(at.y())), devicePixels);
+    painter.restore();
+}
+
+namespace {
+
+// Draws the two looks at whatever size and device pixel ratio Qt asks for, scaling when asked
+// rather than keeping enlargements that Qt would pick from and smooth at fractional ratios.
+class GlyphIconEngine final : public QIconEngine {
+public:
+    GlyphIconEngine(QImage normal, QImage disabled)
+        : normal_(std::move(normal)), disabled_(std::move(disabled)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State /*state*/) override {
+        const qreal ratio = painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, Drawn(mode, rect.size() * ratio, ratio));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/) override {
+        return Drawn(mode, size, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/,
+                         qreal scale) override {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // Since Qt 6.8 QIcon passes the size in device-independent pixels.
+        const QSize device = size * scale;
+#else
+        const QSize device = size;
+#endif
+        return Drawn(mode, device, scale);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
+        return {normal_.size()};
+    }
+
+    QString key() const override {
+        return QStringLiteral("kippu-glyph");
+    }
+
+    QIconEngine* clone() const override {
+        return new GlyphIconEngine(normal_, disabled_);
+    }
+
+private:
+    QPixmap Drawn(QIcon::Mode mode, const QSize& device, qreal ratio) const {
+        if (device.isEmpty()) {
+            return {};
+        }
+        // Active and selected buttons show the normal look, as Qt's own icons do for a button.
+        QPixmap pixmap =
+            QPixmap::fromImage(ScaledGlyph(mode == QIcon::Disabled ? disabled_ : normal_, device));
+        pixmap.setDevicePixelRatio(ratio);
+        return pixmap;
+    }
+
+    QImage normal_;
+    QImage disabled_;
+};
+
+} // namespace
+
+QIcon GlyphIcon(const GlyphData& glyph, const QColor& face, const QColor& text) {
+    return QIcon(new GlyphIconEngine(NormalLook(glyph, face, text), GlyphImage(glyph, 1)));
 }

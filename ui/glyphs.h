@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSize>
 
 #include <array>
 #include <cstdint>
@@ -31,7 +34,23 @@ QImage DecodeGlyph(const GlyphData& glyph);
 // One image of the strip (0: normal, 1: disabled).
 QImage GlyphImage(const GlyphData& glyph, int index);
 
-// An icon with the normal and disabled looks, carrying whole-multiple enlargements so that a
-// high-dpi screen gets crisp pixels instead of a smoothed image. The normal look's black is drawn
-// in `black`, so that a dark button face can have its dark strokes in a colour that shows.
-QIcon GlyphIcon(const GlyphData& glyph, const QColor& black = QColor(0, 0, 0));
+// The normal look as drawn on a button whose face is `face` and caption `text`. On a light face it
+// is the stored image. On a dark face the black outlines take the caption's colour, the white
+// they enclose takes the face's (so that a light outline still frames something darker), and
+// every other colour that would hardly show on the face is lightened until it stands out by 3:1.
+QImage NormalLook(const GlyphData& glyph, const QColor& face, const QColor& text);
+
+// `image` at `size` device pixels by nearest neighbour, each device pixel taking the source pixel
+// under its centre: no colour is made up, a whole multiple gives each source pixel an exact
+// square block, and no one-pixel line is dropped when enlarging.
+QImage ScaledGlyph(const QImage& image, const QSize& size);
+
+// Draws `pixmap` one of its pixels to one device pixel, its top left on the device pixel nearest
+// to `topLeft`, whatever the painter's scale: drawn into a logical rectangle instead, it would be
+// resampled wherever its device size is not a whole number of logical pixels.
+void DrawOnDevicePixels(QPainter& painter, QPoint topLeft, const QPixmap& pixmap);
+
+// An icon with the normal look of NormalLook and the stored disabled look, scaled on demand to the
+// device pixels of the screen it is drawn on by ScaledGlyph, so that the pixel art stays crisp at
+// any device pixel ratio.
+QIcon GlyphIcon(const GlyphData& glyph, const QColor& face, const QColor& text);

@@ -177,9 +177,15 @@ void BoxesTest::boxShows() {
     const BoxSnapshot& box = watcher.Boxes().front();
     QCOMPARE(box.title, ApplicationTitle());
     QCOMPARE(box.text, shown);
+    // An alert with Qt 6.8: its Orca 48 presents a dialog's description twice, an alert's once.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QCOMPARE(box.role, QAccessible::AlertMessage);
+#else
     QCOMPARE(box.role, QAccessible::Dialog);
+#endif
     QCOMPARE(box.description, shown);
-    QCOMPARE(box.hasIcon, kind == MessageDialog::Kind::Error);
+    // The same size whatever the style asks: with Qt 6.8 it would be 48.
+    QCOMPARE(box.icon, kind == MessageDialog::Kind::Error ? QSize(32, 32) : QSize());
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     QVERIFY(box.okIsDefault);
     QVERIFY(box.okHasFocus);

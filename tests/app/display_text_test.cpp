@@ -67,6 +67,8 @@ void DisplayTextTest::shown_data() {
         << QStringLiteral("'\u0661 \u0662' x") << 1 << 3 << 0;
     QTest::newRow("Hebrew letters isolated")
         << QStringLiteral("'[\u05D0\u05D1\u05D2]' は整数ではありません.") << 1 << 3 << 0;
+    QTest::newRow("Arabic letters isolated")
+        << QStringLiteral("'[\u0639\u062F\u062F]' は整数ではありません.") << 1 << 3 << 0;
     QTest::newRow("an explicit override isolated") << QStringLiteral("'[\u202E"
                                                                      "abc]' x")
                                                    << 1 << 4 << 0;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -240,6 +241,37 @@ private:
     QString display_;
 };
 
+// A TCP server on a free port of the loopback address that takes connections and never answers,
+// as a stopped bus daemon reached over TCP. Closed on destruction.
+class SilentTcpBus {
+public:
+    SilentTcpBus() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+            ::listen(fd_, 8) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~SilentTcpBus() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    SilentTcpBus(const SilentTcpBus&) = delete;
+    SilentTcpBus& operator=(const SilentTcpBus&) = delete;
+
+    // 0 when the server could not listen.
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
 // The environment of a start with no display but what `display` and `platform` name, and a
 // runtime folder of its own, where a Wayland socket would be; in the C locale unless `locale`
 // names another.
@@ -326,6 +358,8 @@ private slots:
     void closedStandardStreams();
     void messagesWhileRunning_data();
     void messagesWhileRunning();
+    void silentTcpBus_data();
+    void silentTcpBus();
 };
 
 void ProcessTest::signalEndsProgram_data() {
@@ -823,27 +857,44 @@ void ProcessTest::exitStatusDocumented() {
 
 void ProcessTest::closedStandardStreams_data() {
     QTest::addColumn<QList<int>>("closed");
+    QTest::addColumn<QList<int>>("broken");
 
-    QTest::newRow("stdin closed") << QList<int>{0};
-    QTest::newRow("stdout closed") << QList<int>{1};
-    QTest::newRow("stderr closed") << QList<int>{2};
-    QTest::newRow("stdin and stdout closed") << QList<int>{0, 1};
-    QTest::newRow("stdin and stderr closed") << QList<int>{0, 2};
-    QTest::newRow("stdout and stderr closed") << QList<int>{1, 2};
-    QTest::newRow("all three closed") << QList<int>{0, 1, 2};
+    QTest::newRow("stdin closed") << QList<int>{0} << QList<int>{};
+    QTest::newRow("stdout closed") << QList<int>{1} << QList<int>{};
+    QTest::newRow("stderr closed") << QList<int>{2} << QList<int>{};
+    QTest::newRow("stdin and stdout closed") << QList<int>{0, 1} << QList<int>{};
+    QTest::newRow("stdin and stderr closed") << QList<int>{0, 2} << QList<int>{};
+    QTest::newRow("stdout and stderr closed") << QList<int>{1, 2} << QList<int>{};
+    QTest::newRow("all three closed") << QList<int>{0, 1, 2} << QList<int>{};
+    // A launcher whose log reader has gone: the warning is written to a pipe nobody reads.
+    QTest::newRow("stderr a pipe without a reader") << QList<int>{} << QList<int>{2};
+    QTest::newRow("stdin closed, stdout and stderr pipes without a reader")
+        << QList<int>{0} << QList<int>{1, 2};
 }
 
-// Started with standard streams closed and a warning at start-up (an unknown style), the program
-// runs as with them open, and whatever it writes to a closed stream goes nowhere: /dev/null stands
-// in for each, so none of the program's own descriptors takes a standard stream's number.
+// Started with standard streams closed, or writing to pipes whose reader has gone, and with a
+// warning at start-up (an unknown style), the program runs as with them open, and whatever it
+// writes there goes nowhere: /dev/null stands in for each closed one, so none of the program's own
+// descriptors takes a standard stream's number, and a write to a broken pipe fails instead of
+// ending the program. The launcher leaves SIGPIPE's default action, as most do.
 void ProcessTest::closedStandardStreams() {
     QFETCH(QList<int>, closed);
+    QFETCH(QList<int>, broken);
 
     QProcess program;
     program.setProcessEnvironment(OffscreenEnvironment());
-    program.setChildProcessModifier([closed] {
+    program.setChildProcessModifier([closed, broken] {
+        ::signal(SIGPIPE, SIG_DFL);
         for (const int stream : closed) {
             ::close(stream);
+        }
+        for (const int stream : broken) {
+            int ends[2];
+            if (::pipe(ends) == 0) {
+                ::close(ends[0]);
+                ::dup2(ends[1], stream);
+                ::close(ends[1]);
+            }
         }
     });
     program.start(QStringLiteral(KIPPU_PATH), {QStringLiteral("-style"), QStringLiteral("bogus")});
@@ -865,7 +916,7 @@ void ProcessTest::closedStandardStreams() {
     ::kill(pid, SIGTERM);
     QVERIFY(program.waitForFinished(PatienceMs));
     QCOMPARE(Outcome(program), QStringLiteral("exit 0"));
-    if (!closed.contains(STDERR_FILENO)) {
+    if (!closed.contains(STDERR_FILENO) && !broken.contains(STDERR_FILENO)) {
         QVERIFY(program.readAllStandardError().contains("bogus"));
     }
 }
@@ -901,6 +952,68 @@ void ProcessTest::messagesWhileRunning() {
     ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
     QVERIFY(running.waitForFinished(PatienceMs));
     QCOMPARE(Outcome(running), QStringLiteral("exit 0"));
+}
+
+void ProcessTest::silentTcpBus_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("bus");
+
+    // PORT stands for the silent server's port, NONCE for a nonce file.
+    QTest::newRow("the session bus over TCP") << "DBUS_SESSION_BUS_ADDRESS"
+                                              << "tcp:host=127.0.0.1,port=PORT"
+                                              << "the session bus";
+    QTest::newRow("the session bus over nonce-tcp")
+        << "DBUS_SESSION_BUS_ADDRESS"
+        << "nonce-tcp:host=127.0.0.1,port=PORT,noncefile=NONCE"
+        << "the session bus";
+    QTest::newRow("the accessibility bus over TCP") << "AT_SPI_BUS_ADDRESS"
+                                                    << "tcp:host=127.0.0.1,port=PORT"
+                                                    << "the accessibility bus";
+}
+
+// A bus reached over TCP that takes the connection and never answers, where Qt's accessibility
+// bridge connects on an X display while the window is built: the window comes up all the same,
+// one line on stderr names the bus, and SIGTERM ends the program with exit code 0.
+void ProcessTest::silentTcpBus() {
+    QFETCH(QString, variable);
+    QFETCH(QString, address);
+    QFETCH(QString, bus);
+
+    const SilentTcpBus server;
+    QVERIFY(server.Port() != 0);
+    const PrivateXServer display;
+    QVERIFY2(!display.Display().isEmpty(), "Xvfb did not start");
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile nonce(runtime.filePath(QStringLiteral("nonce")));
+    QVERIFY(nonce.open(QIODevice::WriteOnly) && nonce.write("0123456789abcdef") == 16);
+    nonce.close();
+    address.replace(QStringLiteral("PORT"), QString::number(server.Port()))
+        .replace(QStringLiteral("NONCE"), nonce.fileName());
+    QProcessEnvironment environment =
+        DisplayEnvironment(runtime.path(), QStringLiteral("xcb"), display.Display());
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(variable, address);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KIPPU_PATH), {});
+    QVERIFY(program.waitForStarted(PatienceMs));
+
+    const QByteArray line =
+        QStringLiteral("kippu: %1 at %2 does not answer").arg(bus, address).toUtf8();
+    QByteArray said;
+    program.setReadChannel(QProcess::StandardError);
+    while (!said.contains(line) && program.waitForReadyRead(PatienceMs)) {
+        said += program.readAllStandardError();
+    }
+    QVERIFY2(said.contains(line), said.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(program.processId()), PatienceMs);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(program), QStringLiteral("exit 0"));
+    said += program.readAllStandardError();
+    QCOMPARE(said.count("kippu: "), 1);
 }
 
 QTEST_APPLESS_MAIN(ProcessTest)

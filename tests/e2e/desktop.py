@@ -343,7 +343,7 @@ class Desktop:
         node.clear_cache()
         iface = node.get_text_iface()
         if iface is not None:
-            return iface.get_text(0, -1)
+            return _text_of(iface)
         return node.get_name()
 
     def wait_text(self, node, expected, what):
@@ -359,7 +359,7 @@ class Desktop:
             found.append(node.get_name())
             iface = node.get_text_iface()
             if iface is not None:
-                found.append(iface.get_text(0, -1))
+                found.append(_text_of(iface))
             stack.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
         return found
 
@@ -462,6 +462,9 @@ class ScreenReaderDesktop(Desktop):
                        "if orca.debug.debugFile:\n"
                        "    orca.debug.debugFile.reconfigure(line_buffering=True)\n")
 
+    # Its last line before it waits for events, by then listening: Orca 43's, then Orca 48's.
+    _STARTED = re.compile(r"ORCA: (?:Startup complete notification made|"
+                          r"Starting Atspi main event loop)")
     _SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?(?:voice=\S+ ?)?(?:\{.*\}|None)$")
     _BRAILLE = re.compile(r"BRAILLE LINE:  '(.*)'$")
 
@@ -478,6 +481,7 @@ class ScreenReaderDesktop(Desktop):
         self._read = 0
         self._partial = b""
         self._lines = []
+        self._session = []  # every line since Orca started, for what it said once in all
         # Japanese, as the user's desktop; the settings in memory, not in a settings daemon.
         language = _japanese_locale()
         env = dict(os.environ, GSETTINGS_BACKEND="memory", LANG=language, LC_ALL=language)
@@ -485,7 +489,7 @@ class ScreenReaderDesktop(Desktop):
                     env=env)
         # Listening to the desktop by then: a program started later is followed from its start.
         self.wait_for("Orca to start",
-                      lambda: any("ORCA: Startup complete" in line for line in self._new_lines()))
+                      lambda: any(self._STARTED.search(line) for line in self._new_lines()))
         self.step()
 
     def _new_lines(self):
@@ -500,6 +504,7 @@ class ScreenReaderDesktop(Desktop):
         *complete, self._partial = (self._partial + chunk).split(b"\n")
         lines = [line.decode("utf-8", "replace") for line in complete]
         self._lines.extend(lines)
+        self._session.extend(lines)
         return lines
 
     def step(self):
@@ -507,11 +512,12 @@ class ScreenReaderDesktop(Desktop):
         self._new_lines()
         self._lines = []
 
-    def presented(self):
-        """What Orca has presented in this step: ("speech" or "braille", text) in order."""
+    def presented(self, session=False):
+        """What Orca has presented in this step, or since it started: ("speech" or "braille",
+        text) in order."""
         self._new_lines()
         found = []
-        for line in self._lines:
+        for line in self._session if session else self._lines:
             for kind, pattern in (("speech", self._SPEECH), ("braille", self._BRAILLE)):
                 match = pattern.search(line)
                 if match:
@@ -531,6 +537,15 @@ class ScreenReaderDesktop(Desktop):
             return self.wait_for(what, probe)
         except TestFailure as failure:
             raise TestFailure(f"{failure}; Orca presented {self.presented()}") from None
+
+
+def orca_version():
+    """The major version of the Orca installed, 0 when there is none."""
+    try:
+        from orca import orca_platform
+    except ImportError:
+        return 0
+    return int(orca_platform.version.split(".")[0])
 
 
 def as_nobody_args():
@@ -658,6 +673,12 @@ def _last_lines(text, count):
         else:
             runs.append([pattern, line, 1])
     return [line if times == 1 else f"{line}  [{times} times]" for _, line, times in runs[-count:]]
+
+
+def _text_of(iface):
+    """The whole text of a text interface. Called through the interface's class: newer
+    bindings resolve iface.get_text to the accessible's method of the same name."""
+    return Atspi.Text.get_text(iface, 0, -1)
 
 
 def _showing(node):

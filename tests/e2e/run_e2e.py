@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 from desktop import (Atspi, Desktop, InputMethodDesktop, ScreenReaderDesktop, TestFailure,
-                     WaylandDesktop, as_nobody_args, check)
+                     WaylandDesktop, as_nobody_args, check, orca_version)
 
 GENERAL, STUDENT = "一般 枚数", "学生 枚数"
 NOTICE = "枚数を入力してください"
@@ -308,7 +308,8 @@ def screen_reader(desktop, program):
     """What Orca presents, in speech and in braille: the window and the focused entry with its
     label at start; each control by its label or caption along the tab order; the total after
     Enter, without the focus moving; each box's text when it opens, and the entry again when it
-    closes. Each step's lines are printed, as a record of what Orca said."""
+    closes. Each total and each box's message is spoken exactly once. Each step's lines are
+    printed, as a record of what Orca said."""
     def presents(what, act, speech, braille):
         desktop.step()
         result = act()
@@ -332,7 +333,11 @@ def screen_reader(desktop, program):
         presents(f"Tab to {name}", keys("Tab"), speech=[name], braille=[name])
     desktop.wait_focus(form, STUDENT)
     presents("3 typed", typed("3"), speech=[], braille=[STUDENT + " 3"])
-    presents("Enter", keys("Return"), speech=["合計料金 8,800 円"], braille=["合計料金8,800円"])
+    # Orca 48 brailles the total's group as it speaks it, a space between its parts; 43 joined them.
+    def total(amount):
+        return ("合計料金 {} 円" if orca_version() >= 48 else "合計料金{}円").format(amount)
+
+    presents("Enter", keys("Return"), speech=["合計料金 8,800 円"], braille=[total("8,800")])
     desktop.wait_focus(form, STUDENT)
 
     message = "'x' は整数ではありません."
@@ -350,8 +355,17 @@ def screen_reader(desktop, program):
     presents("Enter with both empty: the notice", keys("Return"), speech=[NOTICE],
              braille=[NOTICE])
     presents("Enter on the notice", keys("Return"), speech=[GENERAL, "合計料金 0 円"],
-             braille=[GENERAL, "合計料金0円"])
+             braille=[GENERAL, total("0")])
     desktop.wait_focus(form, GENERAL)
+
+    # Orca presents events in the order they come: once it has presented this last move, it has
+    # said all it was going to say about the steps before.
+    presents("Tab to the student count at the end", keys("Tab"), speech=[STUDENT],
+             braille=[STUDENT])
+    spoken = [text for kind, text in desktop.presented(session=True) if kind == "speech"]
+    for said in ("合計料金 8,800 円", message, NOTICE, "合計料金 0 円"):
+        times = sum(text.count(said) for text in spoken)
+        check(times == 1, f'Orca spoke "{said}" {times} times, not once')
 
 
 def silent_buses(desktop, program):

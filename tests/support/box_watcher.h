@@ -22,10 +22,10 @@ struct BoxSnapshot {
     QString title;
     QString text;     // the message, as copying it gives it
     QString document; // what the text area holds, marks and line breaks as laid out
-    // The box as assistive technology presents it when it opens: a dialog, with its description.
+    // The box as assistive technology presents it when it opens: its role, with its description.
     QAccessible::Role role = QAccessible::NoRole;
     QString description;
-    bool hasIcon = false;
+    QSize icon; // the icon's size in the box's pixels; empty without one
     QStringList buttons;
     bool okIsDefault = false;
     bool okHasFocus = false;
@@ -91,7 +91,9 @@ private:
         const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
         seen.role = accessible->role();
         seen.description = accessible->text(QAccessible::Description);
-        seen.hasIcon = box->findChild<QLabel*>(QStringLiteral("icon")) != nullptr;
+        if (const auto* icon = box->findChild<QLabel*>(QStringLiteral("icon"))) {
+            seen.icon = icon->pixmap().deviceIndependentSize().toSize();
+        }
         for (const QPushButton* button : box->findChildren<QPushButton*>()) {
             seen.buttons << button->text();
         }

@@ -3,6 +3,7 @@
 #include "box_watcher.h"
 #include "fare/amount_format.h"
 #include "menu_texts.h"
+#include "qt_catalogue.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -160,6 +162,31 @@ QPalette DarkFusionPalette() {
     return dark;
 }
 
+// Breeze Dark's colours as the KDE desktop hands them to Qt; the shades as Qt derives them.
+QPalette BreezeDarkPalette() {
+    QPalette dark(QColor(0x29, 0x2C, 0x30), QColor(0x20, 0x23, 0x26));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText}) {
+        dark.setColor(role, QColor(0xFC, 0xFC, 0xFC));
+    }
+    dark.setColor(QPalette::Base, QColor(0x14, 0x16, 0x18));
+    dark.setColor(QPalette::Highlight, QColor(0x3D, 0xAE, 0xE9));
+    return dark;
+}
+
+// GNOME's dark style (Adwaita dark) as the GTK platform theme hands it to Qt.
+QPalette AdwaitaDarkPalette() {
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText}) {
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEC));
+    }
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9E));
+    return dark;
+}
+
 // The button as Qt's classic style draws it with the glyph as stored: the look before dark faces
 // were taken into account.
 QImage PlainButton(const TBitBtn* button, const QImage& glyph, QStyle* classic, bool isDefault) {
@@ -247,9 +274,12 @@ private slots:
     void entryReadsAsQtEntry();
     void blinkingPaintsAsQt_data();
     void blinkingPaintsAsQt();
+    void longTextBlinksWithoutQt();
     void inputMethodComposition();
     void buttonsOnPalette_data();
     void buttonsOnPalette();
+    void glyphsDrawnAsIconsGiveThem_data();
+    void glyphsDrawnAsIconsGiveThem();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
     void invalidCountQuotedAsShown_data();
@@ -843,6 +873,32 @@ void TestForm1::blinkingPaintsAsQt() {
     QVERIFY(boxes.Texts().isEmpty());
 }
 
+// With a text whose measuring costs, the blinks come from the looks the entry keeps: it finds Qt's
+// line control and, among that control's timers, the one that blinks the cursor, and shows the
+// blinks itself. A Qt that renames or rebuilds its line control fails here rather than making the
+// entry slow.
+void TestForm1::longTextBlinksWithoutQt() {
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(200);
+    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    TForm1 form;
+    QVERIFY(ShowActive(form));
+    TEdit* edit = form.Edit1;
+    edit->insert(QString(100'000, QLatin1Char('7')));
+
+    const QList<QObject*> children = edit->children();
+    QVERIFY2(std::any_of(children.begin(), children.end(),
+                         [](const QObject* child) {
+                             return qstrcmp(child->metaObject()->className(),
+                                            "QWidgetLineControl") == 0;
+                         }),
+             "Qt's line edit has no QWidgetLineControl, where the entry looks for its blink timer");
+    QTRY_VERIFY2_WITH_TIMEOUT(edit->BlinksFromLooks() >= 4,
+                              "no blink came from the kept looks: the entry found no blink timer "
+                              "in its line control",
+                              5000);
+}
+
 void TestForm1::buttonsOnPalette_data() {
     QTest::addColumn<QPalette>("palette");
 
@@ -852,11 +908,15 @@ void TestForm1::buttonsOnPalette_data() {
                ->standardPalette();
     QTest::newRow("dark: Fusion with dark colours") << DarkFusionPalette();
     QTest::newRow("dark: from a navy button colour") << QPalette(QColor(0, 0, 128));
+    QTest::newRow("dark: Breeze Dark") << BreezeDarkPalette();
+    QTest::newRow("dark: GNOME's Adwaita dark") << AdwaitaDarkPalette();
 }
 
 // On a light button face the buttons are exactly what Qt's classic style draws with the stored
-// glyphs. On a dark face the default frame and the glyphs' black strokes stand out from it, and
-// every other pixel is still the classic style's.
+// glyphs. On a dark face every line stands out by 3:1 from what is behind it: the glyphs' outlines
+// and edges from the face, the door's outline from the lit doorway too, the default frame and the
+// bevels from the face and the window, and the focus rectangle from the face; the caption and the
+// face are still the classic style's.
 void TestForm1::buttonsOnPalette() {
     QFETCH(QPalette, palette);
 
@@ -870,39 +930,131 @@ void TestForm1::buttonsOnPalette() {
     const QColor face = form.BitBtn2->palette().color(QPalette::Button);
     const bool dark = Contrast(face, Qt::white) > Contrast(face, Qt::black);
     QVERIFY(form.BitBtn2->isDefault());
+    // The default frame and the bevel: the classic style draws them in the outer three pixels.
+    constexpr int Ring = 3;
+    constexpr double Readable = 3.0;
 
     for (const auto& [button, glyph] :
          {std::pair{form.BitBtn1, &BitBtn1Glyph}, std::pair{form.BitBtn2, &OkGlyph},
           std::pair{form.BitBtn3, &CloseGlyph}}) {
         const QImage image = GlyphImage(*glyph, 0);
         const QImage plain = PlainButton(button, image, classic.get(), button->isDefault());
-        const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (!dark) {
-            QCOMPARE(drawn, plain);
+            QCOMPARE(Repainted(button), plain);
             continue;
         }
-        const QPoint at = FindGlyph(drawn, image);
+        // As the window shows it, on the window's background.
+        const QImage drawn =
+            form.grab(button->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor behind = form.palette().color(form.backgroundRole());
+        const QPoint at = FindGlyph(plain, image);
         QVERIFY2(at.x() >= 0, qPrintable(button->objectName()));
-        // The default frame is what the classic style adds to a button that is not the default.
-        const QImage notDefault = PlainButton(button, image, classic.get(), false);
-        int framePixels = 0;
+        const auto stored = [&image](QPoint p) {
+            return image.rect().contains(p) ? image.pixel(p) : qRgba(0, 0, 0, 0);
+        };
+        std::array<int, 4> sideLines{}; // top, left, bottom, right
         for (int y = 0; y < drawn.height(); ++y) {
             for (int x = 0; x < drawn.width(); ++x) {
-                const QPoint inGlyph = QPoint(x, y) - at;
-                const bool stroke =
-                    image.rect().contains(inGlyph) && image.pixel(inGlyph) == qRgb(0, 0, 0);
-                const bool frame = plain.pixel(x, y) != notDefault.pixel(x, y);
-                framePixels += frame;
+                const QPoint p(x, y);
+                const QColor colour = drawn.pixelColor(p);
                 const QString where =
                     QStringLiteral("%1 (%2, %3)").arg(button->objectName()).arg(x).arg(y);
-                if (stroke || frame) {
-                    QVERIFY2(Contrast(drawn.pixelColor(x, y), face) >= 3.0, qPrintable(where));
-                } else {
-                    QVERIFY2(drawn.pixel(x, y) == plain.pixel(x, y), qPrintable(where));
+                const QRgb source = stored(p - at);
+                if (qAlpha(source) != 0) {
+                    bool edge = false;
+                    for (const QPoint step :
+                         {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                        const QRgb next = stored(p - at + step);
+                        edge = edge || qAlpha(next) == 0;
+                        if (source == qRgb(0, 0, 0) && next == qRgb(255, 255, 255)) {
+                            QVERIFY2(Contrast(colour, drawn.pixelColor(p + step)) >= Readable,
+                                     qPrintable(where + QStringLiteral(": outline on its fill")));
+                        }
+                    }
+                    if (edge || source == qRgb(0, 0, 0)) {
+                        QVERIFY2(Contrast(colour, face) >= Readable, qPrintable(where));
+                    }
+                    continue;
                 }
+                const int fromEdge =
+                    std::min({x, y, drawn.width() - 1 - x, drawn.height() - 1 - y});
+                if (fromEdge >= Ring) {
+                    QVERIFY2(drawn.pixel(p) == plain.pixel(p), qPrintable(where));
+                    continue;
+                }
+                if (colour == face || colour == behind) {
+                    continue;
+                }
+                QVERIFY2(Contrast(colour, face) >= Readable, qPrintable(where));
+                QVERIFY2(Contrast(colour, behind) >= Readable, qPrintable(where));
+                sideLines[0] += y == fromEdge;
+                sideLines[1] += x == fromEdge;
+                sideLines[2] += drawn.height() - 1 - y == fromEdge;
+                sideLines[3] += drawn.width() - 1 - x == fromEdge;
             }
         }
-        QCOMPARE(framePixels > 0, button->isDefault());
+        // A bevel on every side, and the default frame only round the default button.
+        for (const int lines : sideLines) {
+            QVERIFY2(lines >= drawn.width() - 2 * Ring || lines >= drawn.height() - 2 * Ring,
+                     qPrintable(button->objectName()));
+        }
+        QCOMPARE(drawn.pixelColor(0, 0) != behind, button->isDefault());
+    }
+
+    // The focus rectangle, which Tab shows.
+    const QImage unfocused = Repainted(form.BitBtn1);
+    form.BitBtn1->setFocus(Qt::TabFocusReason);
+    const QImage focused = Repainted(form.BitBtn1);
+    int focusPixels = 0;
+    for (int y = Ring; y < focused.height() - Ring; ++y) {
+        for (int x = Ring; x < focused.width() - Ring; ++x) {
+            const QColor colour = focused.pixelColor(x, y);
+            if (colour != unfocused.pixelColor(x, y) && colour != face) {
+                ++focusPixels;
+                QVERIFY2(Contrast(colour, face) >= Readable,
+                         qPrintable(QStringLiteral("focus (%1, %2)").arg(x).arg(y)));
+            }
+        }
+    }
+    QVERIFY(focusPixels > 0);
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::glyphsDrawnAsIconsGiveThem_data() {
+    QTest::addColumn<ControlId>("button");
+
+    QTest::newRow("clear") << ControlId::BitBtn1;
+    QTest::newRow("ok") << ControlId::BitBtn2;
+    QTest::newRow("close") << ControlId::BitBtn3;
+}
+
+// At the screen's device pixel ratio (QT_SCALE_FACTOR, which ctest sets for a run of this test at
+// each ratio), the classic style draws each button's glyph as the icon gives it for that ratio,
+// pixel for pixel: nothing scales or smooths it on the way. Whether the icon's pixels are crisp is
+// the glyphs' own test.
+void TestForm1::glyphsDrawnAsIconsGiveThem() {
+    QFETCH(ControlId, button);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const qreal ratio = form.devicePixelRatio();
+    auto* drawnButton = dynamic_cast<TBitBtn*>(form.Control(button));
+    QVERIFY(drawnButton != nullptr);
+    const QImage drawn = drawnButton->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.size(), drawnButton->size() * ratio);
+    const QImage icon = drawnButton->icon()
+                            .pixmap(drawnButton->iconSize(), ratio)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), drawnButton->iconSize() * ratio);
+    const QPoint at = FindGlyph(drawn, icon);
+    QVERIFY2(at.x() >= 0, qPrintable(drawnButton->objectName()));
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            QVERIFY(qAlpha(pixel) == 0 || drawn.pixel(at + QPoint(x, y)) == pixel);
+        }
     }
     QVERIFY(boxes.Texts().isEmpty());
 }
@@ -1100,6 +1252,8 @@ void TestForm1::contextMenuIsJapanese_data() {
     QTest::newRow("student entry") << ControlId::Edit2;
 }
 
+// Each text of Qt's own menu as Qt's Japanese catalogue words it, whichever Qt is installed; a
+// text the catalogue lacks would show in English.
 void TestForm1::contextMenuIsJapanese() {
     QFETCH(ControlId, entry);
 
@@ -1107,11 +1261,13 @@ void TestForm1::contextMenuIsJapanese() {
     auto* edit = static_cast<TEdit*>(form.Control(entry));
     edit->setText(QStringLiteral("12"));
 
-    // As Qt's Japanese catalogue (qtbase_ja) words them.
-    const QStringList expected = {QStringLiteral("元に戻す(&U)"), QStringLiteral("やり直す(&R)"),
-                                  QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
-                                  QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),
-                                  QStringLiteral("すべてを選択")};
+    QStringList expected;
+    for (const char* source :
+         {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}) {
+        const QString japanese = QtJapanese(source);
+        QVERIFY2(!japanese.isEmpty() && japanese != QLatin1String(source), source);
+        expected << japanese;
+    }
     QCOMPARE(MenuTexts(edit->createStandardContextMenu()), expected);
 }
 
@@ -1352,7 +1508,7 @@ void TestForm1::copyTotal() {
         // The right button's press gives the focus, as any click on the panel does.
         QTest::mouseClick(panel, Qt::RightButton, {}, room.center());
         const std::unique_ptr<QMenu> menu(panel->CreateContextMenu());
-        MenuAction(*menu, QStringLiteral("すべてを選択"))->trigger();
+        MenuAction(*menu, QtJapanese("Select All"))->trigger();
         break;
     }
     case SelectBy::CtrlA:
@@ -1368,7 +1524,7 @@ void TestForm1::copyTotal() {
         Key(form, Qt::Key_C, Qt::ControlModifier);
     } else {
         const std::unique_ptr<QMenu> menu(panel->CreateContextMenu());
-        MenuAction(*menu, QStringLiteral("コピー(&C)"))->trigger();
+        MenuAction(*menu, QtJapanese("&Copy"))->trigger();
     }
 
     QCOMPARE(QApplication::clipboard()->text(), copied);
@@ -1386,11 +1542,14 @@ void TestForm1::totalContextMenu() {
     form.SetTotalText("8,800");
     TPanel* panel = form.Panel5;
 
+    // The entries' words for the same actions.
+    const QString copy = QtJapanese("&Copy");
+    const QString selectAll = QtJapanese("Select All");
+    QVERIFY(!copy.isEmpty() && !selectAll.isEmpty());
     const std::unique_ptr<QMenu> unselected(panel->CreateContextMenu());
-    QCOMPARE(MenuTexts(panel->CreateContextMenu()),
-             QStringList({QStringLiteral("コピー(&C)"), QStringLiteral("すべてを選択")}));
-    QVERIFY(!MenuAction(*unselected, QStringLiteral("コピー(&C)"))->isEnabled());
-    QVERIFY(MenuAction(*unselected, QStringLiteral("すべてを選択"))->isEnabled());
+    QCOMPARE(MenuTexts(panel->CreateContextMenu()), QStringList({copy, selectAll}));
+    QVERIFY(!MenuAction(*unselected, copy)->isEnabled());
+    QVERIFY(MenuAction(*unselected, selectAll)->isEnabled());
 
     QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->CaptionRect().center());
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, panel->CaptionRect().center(),
@@ -1398,7 +1557,7 @@ void TestForm1::totalContextMenu() {
     QApplication::sendEvent(panel, &rightClick);
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(popup != nullptr);
-    QVERIFY(MenuAction(*popup, QStringLiteral("コピー(&C)"))->isEnabled());
+    QVERIFY(MenuAction(*popup, copy)->isEnabled());
     popup->close();
     QCOMPARE(panel->SelectedText(), QStringLiteral("8,800"));
 

@@ -1,10 +1,17 @@
 #include "ui/glyphs.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSet>
 #include <QTest>
 
+#include <cmath>
+
 Q_DECLARE_METATYPE(const GlyphData*)
+Q_DECLARE_METATYPE(QIcon::Mode)
 
 class TestGlyphs : public QObject {
     Q_OBJECT
@@ -16,7 +23,77 @@ private slots:
     void imageSize();
     void disabledLookIsGreyAndWhite_data();
     void disabledLookIsGreyAndWhite();
+    void crispAtRatio_data();
+    void crispAtRatio();
+    void paintedAsAskedFor_data();
+    void paintedAsAskedFor();
 };
+
+namespace {
+
+// A light button face, on which the normal look is the stored one.
+const QColor LightFace(0xF0F0F0);
+
+// What the icon must show at `ratio` device pixels a pixel: `look` pixel for pixel at 1, each
+// pixel an exact square block at whole ratios, and at any ratio a size within one device pixel of
+// the glyph's times the ratio, only the look's own colours, and under each pixel's centre that
+// pixel. Empty when it does; otherwise what is wrong, for the failure message.
+QString CrispFaults(const QImage& drawn, const QImage& look, qreal ratio) {
+    const QSizeF exact = QSizeF(look.size()) * ratio;
+    if (std::abs(drawn.width() - exact.width()) > 1 ||
+        std::abs(drawn.height() - exact.height()) > 1) {
+        return QStringLiteral("size %1 x %2").arg(drawn.width()).arg(drawn.height());
+    }
+    QSet<QRgb> colours;
+    for (int y = 0; y < look.height(); ++y) {
+        for (int x = 0; x < look.width(); ++x) {
+            colours.insert(look.pixel(x, y));
+        }
+    }
+    const bool whole = ratio == std::floor(ratio);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb pixel = drawn.pixel(x, y);
+            const QString where = QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(pixel, 8, 16);
+            if (!colours.contains(pixel)) {
+                return QStringLiteral("a colour of its own at ") + where;
+            }
+            if (whole && pixel != look.pixel(x / int(ratio), y / int(ratio))) {
+                return QStringLiteral("not a whole block at ") + where;
+            }
+        }
+    }
+    for (int y = 0; y < look.height(); ++y) {
+        for (int x = 0; x < look.width(); ++x) {
+            const QPoint centre(int(std::floor((x + 0.5) * drawn.width() / look.width())),
+                                int(std::floor((y + 0.5) * drawn.height() / look.height())));
+            if (drawn.pixel(centre) != look.pixel(x, y)) {
+                return QStringLiteral("pixel (%1, %2) missing").arg(x).arg(y);
+            }
+        }
+    }
+    return {};
+}
+
+void AddRatioRows() {
+    QTest::addColumn<const GlyphData*>("glyph");
+    QTest::addColumn<QIcon::Mode>("mode");
+    QTest::addColumn<qreal>("ratio");
+
+    for (int quarters = 4; quarters <= 12; ++quarters) {
+        const qreal ratio = quarters / 4.0;
+        for (const auto& [name, glyph] :
+             {std::pair{"clear", &BitBtn1Glyph}, std::pair{"ok", &OkGlyph},
+              std::pair{"close", &CloseGlyph}}) {
+            for (const auto& [look, mode] :
+                 {std::pair{"normal", QIcon::Normal}, std::pair{"disabled", QIcon::Disabled}}) {
+                QTest::addRow("%s %s at %.2f", name, look, ratio) << glyph << mode << ratio;
+            }
+        }
+    }
+}
+
+} // namespace
 
 void TestGlyphs::pixels_data() {
     QTest::addColumn<const GlyphData*>("glyph");
@@ -115,5 +192,56 @@ void TestGlyphs::disabledLookIsGreyAndWhite() {
     QVERIFY(opaque > 0);
 }
 
-QTEST_GUILESS_MAIN(TestGlyphs)
+void TestGlyphs::crispAtRatio_data() {
+    AddRatioRows();
+}
+
+// The pixmap that Qt's styles ask a button's icon for, through whichever of the engine's entry
+// points this Qt version calls for the ratio.
+void TestGlyphs::crispAtRatio() {
+    QFETCH(const GlyphData*, glyph);
+    QFETCH(QIcon::Mode, mode);
+    QFETCH(qreal, ratio);
+
+    const QImage look = GlyphImage(*glyph, mode == QIcon::Disabled ? 1 : 0);
+    const QIcon icon = GlyphIcon(*glyph, LightFace, Qt::black);
+    const QPixmap pixmap = icon.pixmap(look.size(), ratio, mode);
+    // Qt keeps the ratio only for a pixmap of exactly the device size it asked for; any other
+    // size it would draw scaled, and smoothed.
+    QCOMPARE(pixmap.devicePixelRatio(), ratio);
+    QCOMPARE(pixmap.size(), look.size() * ratio);
+    const QImage drawn = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QString faults = CrispFaults(drawn, look, ratio);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    if (ratio == 1.0) {
+        QCOMPARE(drawn, look);
+    }
+}
+
+void TestGlyphs::paintedAsAskedFor_data() {
+    AddRatioRows();
+}
+
+// Painted into its rectangle on a surface of that ratio, as a widget's paint does.
+void TestGlyphs::paintedAsAskedFor() {
+    QFETCH(const GlyphData*, glyph);
+    QFETCH(QIcon::Mode, mode);
+    QFETCH(qreal, ratio);
+
+    const QImage look = GlyphImage(*glyph, mode == QIcon::Disabled ? 1 : 0);
+    const QSize device = QSize(look.size()) * ratio;
+    QImage surface(device, QImage::Format_ARGB32);
+    surface.fill(Qt::transparent);
+    surface.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&surface);
+        GlyphIcon(*glyph, LightFace, Qt::black)
+            .paint(&painter, QRect(QPoint(), look.size()), Qt::AlignCenter, mode);
+    }
+    surface.setDevicePixelRatio(1.0);
+    const QString faults = CrispFaults(surface, look, ratio);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+}
+
+QTEST_MAIN(TestGlyphs)
 #include "glyphs_test.moc"
