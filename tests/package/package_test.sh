@@ -30,6 +30,9 @@ build)
         echo "$build/kippu is not built: no package can be made"
         exit 77
     fi
+    # Under the group-writable umask that Debian 13 gives users, so that the package's modes are
+    # shown not to depend on the builder's umask.
+    umask 002
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out"
     ;;
 lintian)

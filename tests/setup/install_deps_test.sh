@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # scripts/install-deps where it cannot install: each case must end with exit code 1 and, after
 # whatever apt-get said, one message: every missing package once, the locale when it is missing,
-# why it cannot install, and one command for root that works from any folder. That command, run
-# as root, must then do everything in one round: update, install every missing package, generate
-# the locale.
+# why it cannot install and, for a user who is not root, one command for root that works from any
+# folder. That command, run as root, must then do everything in one round: update, install every
+# missing package, generate the locale. Root is told no such command: it would fail the same way.
 # The script runs in a throwaway root made in the current folder (the build folder), with an empty
 # environment and a PATH that holds only the stand-ins below: no real package or locale tool is
 # there to reach, so nothing on this machine is installed or changed, and the system's package
@@ -90,28 +90,34 @@ run() {
     set -e
 }
 
-# check GROUP WHAT REASON COMMAND: the message names WHAT as missing (N standing for the number
-# of packages asked about), lists those packages each once, and ends with REASON and COMMAND, in
-# lines of at most 100 characters.
+# check GROUP WHAT REASON [COMMAND [TOOL_SAID]]: the message names WHAT as missing (N standing
+# for the number of packages asked about), lists those packages each once, and ends with REASON
+# and COMMAND (with REASON alone where COMMAND is empty), in lines of at most 100 characters; the
+# failing tool's own message TOOL_SAID comes before it.
 check() {
-    local group=$1 what=$2 reason=$3 command=$4
+    local group=$1 what=$2 reason=$3 command=${4:-} said=${5:-}
     run "$group"
-    local asked needs listed
+    local asked needs listed ending=$reason last=1
+    if [ -n "$command" ]; then
+        ending+=$'\n'"  $command"
+        last=2
+    fi
     asked=$(sort "$stubs/queried" 2>/dev/null || true)
     what=${what/N/$(grep -c . <<<"$asked" || true)}
     needs=$(grep -n '^kippu needs' <<<"$output" || true)
-    # The lines after that one, but for the last two, list the packages.
-    listed=$(tail -n +"$((${needs%%:*} + 1))" <<<"$output" | head -n -2 | tr ' ' '\n' | grep . |
-        sort || true)
+    # The lines after that one, but for the reason and the command, list the packages.
+    listed=$(tail -n +"$((${needs%%:*} + 1))" <<<"$output" | head -n -"$last" | tr ' ' '\n' |
+        grep . | sort || true)
     if [ "$status" -ne 1 ]; then
         fail "exit $status"
     elif grep -q 'must not be reached' <<<"$output"; then
         fail "a tool that changes the system was reached"
     elif [ "$(grep -c . <<<"$needs")" -ne 1 ] || [ "${needs#*:}" != "kippu needs $what:" ]; then
         fail "expected one line 'kippu needs $what:'"
-    elif [ "$(tail -n 2 <<<"$output")" != "$reason
-  $command" ]; then
-        fail "expected the lines '$reason' and '  $command' last"
+    elif [ "$(tail -n "$last" <<<"$output")" != "$ending" ]; then
+        fail "expected the lines '$ending' last"
+    elif [ -n "$said" ] && ! head -n "$((${needs%%:*} - 1))" <<<"$output" | grep -qxF "$said"; then
+        fail "expected the tool's own '$said' before the message"
     elif [ "$listed" != "$asked" ]; then
         fail "the packages listed are not those missing, each once"
     elif awk 'length > 100 { found = 1 } END { exit !found }' <<<"$output"; then
@@ -144,19 +150,22 @@ case_no_sudo_only_locale_missing() {
     check test "the ja_JP.UTF-8 locale" "$no_sudo" "$(su_command test)"
 }
 
+# Root is told what apt-get said and no command to run as root.
 case_root_apt_get_update_fails() {
     root
     missing
     stub apt-get 'echo "E: Could not open lock file" >&2; exit 100'
-    check test "these N packages and the ja_JP.UTF-8 locale" "apt-get update failed; run as root:" \
-        "$script test"
+    check test "these N packages and the ja_JP.UTF-8 locale" \
+        "apt-get update failed; its own message above says why" "" "E: Could not open lock file"
 }
 
 case_root_apt_get_install_fails() {
     root
     missing
-    stub apt-get 'case "$1" in update) exit 0 ;; *) exit 100 ;; esac'
-    check run "these N packages" "apt-get install failed; run as root:" "$script run"
+    stub apt-get 'case "$1" in update) exit 0 ;; *) echo "E: Unable to locate package g++" >&2
+        exit 100 ;; esac'
+    check run "these N packages" "apt-get install failed; its own message above says why" "" \
+        "E: Unable to locate package g++"
 }
 
 case_sudo_apt_get_install_fails() {
