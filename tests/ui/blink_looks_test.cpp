@@ -26,7 +26,7 @@ QPixmap Look(QChar name) {
 
 QString Name(const QPixmap* look) {
     if (look == nullptr) {
-        return {};
+        return QStringLiteral("-");
     }
     return look->toImage().pixelColor(0, 0) == QColor(Qt::black) ? QStringLiteral("A")
                                                                  : QStringLiteral("B");
@@ -38,39 +38,31 @@ void TestBlinkLooks::phases_data() {
     // Steps: "tick", "forget", "ask" (a look is asked for: its stamp is taken now) and "keep X"
     // (look X is handed over, with the stamp asked for last, or taken now when none is pending).
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QString>("now");  // the look shown at the next blink paint, "" for Qt's own
-    QTest::addColumn<QString>("next"); // the same one tick later
+    QTest::addColumn<QString>("shown"); // at the next blink paint and a tick later; "-": Qt's own
     QTest::addColumn<bool>("complete");
 
-    QTest::newRow("nothing kept") << QStringList() << ""
-                                  << "" << false;
-    QTest::newRow("a look is shown in its own phase only") << QStringList{"keep A"} << "A"
-                                                           << "" << false;
+    QTest::newRow("nothing kept") << QStringList() << "- -" << false;
+    QTest::newRow("a look is shown in its own phase only")
+        << QStringList{"keep A"} << "A -" << false;
     QTest::newRow("two ticks come back to its phase")
-        << QStringList{"keep A", "tick", "tick"} << "A"
-        << "" << false;
-    QTest::newRow("both phases kept alternate") << QStringList{"keep A", "tick", "keep B"} << "B"
-                                                << "A" << true;
+        << QStringList{"keep A", "tick", "tick"} << "A -" << false;
+    QTest::newRow("both phases kept alternate")
+        << QStringList{"keep A", "tick", "keep B"} << "B A" << true;
     QTest::newRow("a look rendered across a tick is dropped")
-        << QStringList{"keep A", "ask", "tick", "keep B"} << ""
-        << "A" << false;
+        << QStringList{"keep A", "ask", "tick", "keep B"} << "- A" << false;
     QTest::newRow("a look rendered across a change is dropped")
-        << QStringList{"ask", "forget", "keep A"} << ""
-        << "" << false;
+        << QStringList{"ask", "forget", "keep A"} << "- -" << false;
     QTest::newRow("a change forgets both looks")
-        << QStringList{"keep A", "tick", "keep B", "forget"} << ""
-        << "" << false;
+        << QStringList{"keep A", "tick", "keep B", "forget"} << "- -" << false;
     QTest::newRow("after a change the phases start from the tick it came at")
-        << QStringList{"keep A", "tick", "keep B", "forget", "keep A"} << "A"
-        << "" << false;
+        << QStringList{"keep A", "tick", "keep B", "forget", "keep A"} << "A -" << false;
 }
 
 // Each look is shown in the phase of the tick it was rendered at and in no other, and a look
 // whose rendering a tick or a change overtook is never shown.
 void TestBlinkLooks::phases() {
     QFETCH(QStringList, steps);
-    QFETCH(QString, now);
-    QFETCH(QString, next);
+    QFETCH(QString, shown);
     QFETCH(bool, complete);
 
     const QRect cursor(10, 0, 9, 20);
@@ -91,10 +83,10 @@ void TestBlinkLooks::phases() {
     }
 
     QCOMPARE(looks.Complete(), complete);
-    QCOMPARE(looks.CursorRect(), now.isEmpty() && next.isEmpty() ? QRect() : cursor);
-    QCOMPARE(Name(looks.Current()), now);
+    QCOMPARE(looks.CursorRect(), shown == u"- -" ? QRect() : cursor);
+    const QString now = Name(looks.Current());
     looks.Tick();
-    QCOMPARE(Name(looks.Current()), next);
+    QCOMPARE(now + u' ' + Name(looks.Current()), shown);
 }
 
 QTEST_MAIN(TestBlinkLooks)
