@@ -1,5 +1,7 @@
 // Runs under a fontconfig configuration of its own (FONTCONFIG_FILE), which ctest sets with
-// KIPPU_JAPANESE_FONT: the family it holds that covers Japanese, or empty where it holds none.
+// KIPPU_JAPANESE_FONT: the names of the family it holds that covers Japanese, comma-separated
+// (fontconfig gives a family's Japanese name under a Japanese locale), or empty where it holds
+// none.
 #include "fare/amount_format.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -10,6 +12,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -24,7 +27,12 @@ private slots:
     void totalFits();
 
 private:
-    QString japanese_;
+    // True when `family` is one of the names of the configuration's Japanese family.
+    bool IsJapaneseFamily(const QString& family) const {
+        return japanese_.contains(family, Qt::CaseInsensitive);
+    }
+
+    QStringList japanese_;
 };
 
 namespace {
@@ -50,7 +58,7 @@ template <typename Action> QByteArray StandardError(Action action) {
 
 void TestFonts::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("FONTCONFIG_FILE"), "run by ctest, in its own fonts");
-    japanese_ = qEnvironmentVariable("KIPPU_JAPANESE_FONT");
+    japanese_ = qEnvironmentVariable("KIPPU_JAPANESE_FONT").split(u',', Qt::SkipEmptyParts);
     SetGroupSeparator(',');
 }
 
@@ -61,8 +69,10 @@ void TestFonts::stderrLine() {
     QCOMPARE(again, QByteArray());
     if (!japanese_.isEmpty()) {
         QCOMPARE(first, QByteArray());
-        QVERIFY2(QFont::substitutes(StoredFontFamily).contains(japanese_, Qt::CaseInsensitive),
-                 qPrintable(QFont::substitutes(StoredFontFamily).join(u',')));
+        const QStringList substitutes = QFont::substitutes(StoredFontFamily);
+        QVERIFY2(std::any_of(substitutes.begin(), substitutes.end(),
+                             [this](const QString& family) { return IsJapaneseFamily(family); }),
+                 qPrintable(substitutes.join(u',')));
         return;
     }
     QCOMPARE(first.count('\n'), 1);
@@ -88,7 +98,7 @@ void TestFonts::captionsDrawn() {
             QVERIFY2(drawn.family() == QStringLiteral("DejaVu Sans"), qPrintable(where));
             continue;
         }
-        QVERIFY2(drawn.family().compare(japanese_, Qt::CaseInsensitive) == 0, qPrintable(where));
+        QVERIFY2(IsJapaneseFamily(drawn.family()), qPrintable(where));
         const QFontMetrics metrics(control->font());
         for (const char32_t c : caption.toUcs4()) {
             QVERIFY2(metrics.inFontUcs4(c), qPrintable(where + u' ' + QString::fromUcs4(&c, 1)));
