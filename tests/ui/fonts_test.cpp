@@ -2,8 +2,7 @@
 // KIPPU_JAPANESE_FONT: the names of the family it holds that covers Japanese, comma-separated
 // (fontconfig gives a family's Japanese name under a Japanese locale), or empty where it holds
 // none.
-#include "app/application.h"
-#include "app/lifetime.h"
+#include "application_main.h"
 #include "fare/amount_format.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -144,12 +143,7 @@ void TestFonts::totalFits() {
     }
 }
 
-// The window's buttons go through the application's dispatch, so the application is kippu's own.
 int main(int argc, char** argv) {
-    Lifetime lifetime;
-    TApplication app(argc, argv, lifetime);
-    app.setQuitOnLastWindowClosed(false);
-    TestFonts test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnApplication<TestFonts>(argc, argv);
 }
 #include "fonts_test.moc"

@@ -1,5 +1,4 @@
-#include "app/application.h"
-#include "app/lifetime.h"
+#include "application_main.h"
 #include "box_watcher.h"
 #include "fare/amount_format.h"
 #include "menu_texts.h"
@@ -1729,12 +1728,7 @@ void TestForm1::keysAfterClickOnTotal() {
 }
 
 int main(int argc, char** argv) {
-    Lifetime lifetime;
-    TApplication app(argc, argv, lifetime);
-    // Closing the window under test must not end the test run.
-    app.setQuitOnLastWindowClosed(false);
-    TestForm1 test;
-    return QTest::qExec(&test, argc, argv);
+    return RunOnApplication<TestForm1>(argc, argv);
 }
 
 #include "form1_test.moc"
