@@ -14,8 +14,7 @@
 
 TApplication::TApplication(int& argc, char** argv, Lifetime& lifetime)
     : QApplication(argc, argv), lifetime_(lifetime),
-      title_(QString::fromStdString(
-          DeriveApplicationTitle(QCoreApplication::applicationFilePath().toStdString()))) {
+      title_(DeriveApplicationTitle(applicationFilePath())) {
     lifetime.Opened(this, [this] {
         // Closing a box rejects it; exit then ends its nested loop along with the main one.
         closeAllWindows();
@@ -38,10 +37,6 @@ TApplication::~TApplication() = default;
 
 TApplication* TApplication::Instance() {
     return static_cast<TApplication*>(QCoreApplication::instance());
-}
-
-const QString& TApplication::Title() const {
-    return title_;
 }
 
 bool TApplication::LoadQtTexts(const QString& directory) {
@@ -99,5 +94,5 @@ bool TApplication::event(QEvent* event) {
 }
 
 const QString& ApplicationTitle() {
-    return TApplication::Instance()->Title();
+    return TApplication::Instance()->title_;
 }

@@ -37,9 +37,6 @@ public:
 
     static TApplication* Instance();
 
-    // Caption of both boxes; derived once from the executable's path.
-    const QString& Title() const;
-
     // Puts Qt's Japanese catalogue (qtbase_ja) from `directory` in place of any loaded before, so
     // that Qt's own texts, such as the entries' context menu, are Japanese whatever the
     // desktop's language. Without the catalogue there, Qt's English texts stay; returns false.
@@ -63,10 +60,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    friend const QString& ApplicationTitle();
+
     Lifetime& lifetime_;
-    QString title_;
+    // Derived once, from the executable's path; the application name is set from it.
+    const QString title_;
     QTranslator qtTexts_;
 };
 
-// Shorthand for TApplication::Instance()->Title().
+// The title the application object derived: the caption of both boxes.
 const QString& ApplicationTitle();
