@@ -157,6 +157,23 @@ private:
     DisplayText shown_;
 };
 
+namespace {
+
+// The read-only area for `text`, sized to it within half the screen of `owner`.
+MessageText* NewTextArea(QDialog* box, const QString& text, MessageDialog::Span quoted,
+                         const QWidget* owner) {
+    const QSize largest = LargestTextArea(box, owner);
+    const bool measured = text.size() <= MeasuredTextLimit;
+    // The cut leaves a pixel of room for rounding in the layout.
+    auto* area = new MessageText(text, quoted, measured ? 0 : largest.width() - 1, box);
+    const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    area->setFixedSize(measured ? MeasuredArea(area->document(), largest, scrollBar)
+                                : QSize(largest.width() + scrollBar, largest.height()));
+    return area;
+}
+
+} // namespace
+
 MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -172,7 +189,7 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
     if (kind == Kind::Error) {
         row->addWidget(NewErrorIcon(this));
     }
-    text_ = NewTextArea(text, quoted, owner);
+    text_ = NewTextArea(this, text, quoted, owner);
     row->addWidget(text_);
     QDialogButtonBox* buttons = NewButtons(this, ok_);
 
@@ -181,17 +198,6 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
     layout->addLayout(row);
     layout->addWidget(buttons);
     ok_->setFocus();
-}
-
-MessageText* MessageDialog::NewTextArea(const QString& text, Span quoted, const QWidget* owner) {
-    const QSize largest = LargestTextArea(this, owner);
-    const bool measured = text.size() <= MeasuredTextLimit;
-    // The cut leaves a pixel of room for rounding in the layout.
-    auto* area = new MessageText(text, quoted, measured ? 0 : largest.width() - 1, this);
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
-    area->setFixedSize(measured ? MeasuredArea(area->document(), largest, scrollBar)
-                                : QSize(largest.width() + scrollBar, largest.height()));
-    return area;
 }
 
 void MessageDialog::keyPressEvent(QKeyEvent* event) {

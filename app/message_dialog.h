@@ -39,9 +39,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The read-only area for `text`, sized to it within half the screen of `owner`.
-    MessageText* NewTextArea(const QString& text, Span quoted, const QWidget* owner);
-
     MessageText* text_;
     QPushButton* ok_;
 };
