@@ -3,7 +3,8 @@
 #include "app/application_title.h"
 #include "app/boxes.h"
 #include "app/group_separator.h"
-#include "app/lifetime.h"
+#include "app/platform_start.h"
+#include "app/termination_signals.h"
 #include "fare/exception.h"
 
 #include <QEvent>
@@ -12,10 +13,12 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 
-TApplication::TApplication(int& argc, char** argv, Lifetime& lifetime)
-    : QApplication(argc, argv), lifetime_(lifetime),
+TApplication::TApplication(int& argc, char** argv, TerminationSignals& termination,
+                           PlatformStart& platformStart)
+    : QApplication(argc, argv), termination_(termination),
       title_(DeriveApplicationTitle(applicationFilePath())) {
-    lifetime.Opened(this, [this] {
+    platformStart.Opened();
+    termination.Watch(this, [this] {
         // Closing a box rejects it; exit then ends its nested loop along with the main one.
         closeAllWindows();
         exit(0);
@@ -50,18 +53,18 @@ bool TApplication::LoadQtTexts(const QString& directory) {
 int TApplication::Run(const FormFactory& createForm) {
     try {
         // A signal during the start-up ends it before any window appears.
-        if (lifetime_.Ending()) {
+        if (termination_.Ending()) {
             return 0;
         }
         const std::unique_ptr<TForm> form = createForm();
         // Every control exists now, and the window is not yet shown.
         Dispatch([&form] { form->FormCreate(); });
-        if (lifetime_.Ending()) {
+        if (termination_.Ending()) {
             return 0;
         }
         form->show();
-        // A signal from here on waits in the lifetime's socket and ends the loop as soon as it
-        // runs.
+        // A signal from here on waits in the termination signals' socket and ends the loop as soon
+        // as it runs.
         exec();
     } catch (const Exception& e) {
         ShowErrorBox(e);
