@@ -3,7 +3,8 @@
 #include "app/application_title.h"
 #include "app/boxes.h"
 #include "app/group_separator.h"
-#include "app/lifetime.h"
+#include "app/platform_start.h"
+#include "app/termination_signals.h"
 #include "fare/exception.h"
 
 #include <QEvent>
@@ -12,11 +13,12 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 
-TApplication::TApplication(int& argc, char** argv, Lifetime& lifetime)
-    : QApplication(argc, argv), lifetime_(lifetime),
-      title_(QString::fromStdString(
-          DeriveApplicationTitle(QCoreApplication::applicationFilePath().toStdString()))) {
-    lifetime.Opened(this, [this] {
+TApplication::TApplication(int& argc, char** argv, TerminationSignals& termination,
+                           PlatformStart& platformStart)
+    : QApplication(argc, argv), termination_(termination),
+      title_(DeriveApplicationTitle(applicationFilePath())) {
+    platformStart.Opened();
+    termination.Watch(this, [this] {
         // Closing a box rejects it; exit then ends its nested loop along with the main one.
         closeAllWindows();
         exit(0);
@@ -40,10 +42,6 @@ TApplication* TApplication::Instance() {
     return static_cast<TApplication*>(QCoreApplication::instance());
 }
 
-const QString& TApplication::Title() const {
-    return title_;
-}
-
 bool TApplication::LoadQtTexts(const QString& directory) {
     removeTranslator(&qtTexts_);
     if (!qtTexts_.load(QStringLiteral("qtbase_ja"), directory)) {
@@ -55,18 +53,18 @@ bool TApplication::LoadQtTexts(const QString& directory) {
 int TApplication::Run(const FormFactory& createForm) {
     try {
         // A signal during the start-up ends it before any window appears.
-        if (lifetime_.Ending()) {
+        if (termination_.Ending()) {
             return 0;
         }
         const std::unique_ptr<TForm> form = createForm();
         // Every control exists now, and the window is not yet shown.
         Dispatch([&form] { form->FormCreate(); });
-        if (lifetime_.Ending()) {
+        if (termination_.Ending()) {
             return 0;
         }
         form->show();
-        // A signal from here on waits in the lifetime's socket and ends the loop as soon as it
-        // runs.
+        // A signal from here on waits in the termination signals' socket and ends the loop as soon
+        // as it runs.
         exec();
     } catch (const Exception& e) {
         ShowErrorBox(e);
@@ -99,5 +97,5 @@ bool TApplication::event(QEvent* event) {
 }
 
 const QString& ApplicationTitle() {
-    return TApplication::Instance()->Title();
+    return TApplication::Instance()->title_;
 }

@@ -8,7 +8,8 @@
 #include <memory>
 
 class Exception;
-class Lifetime;
+class PlatformStart;
+class TerminationSignals;
 
 // A form of the application: a top-level window whose create handler runs once it and all its
 // controls exist, before it is first shown.
@@ -23,22 +24,18 @@ public:
 using FormFactory = std::function<std::unique_ptr<TForm>()>;
 
 // The application object: title, start-up, the dispatch that reports escaped exceptions, the
-// reaction to locale changes and to termination signals. It is built within the process's
-// Lifetime, which catches those signals and holds Qt's start-up messages until the display is
-// open; a signal closes open boxes as cancelled and the windows, and ends every event loop, and
-// Run returns 0. Constructing it reads the locale's digit-group separator, derives the title, which
-// is also the application name (X window class), and loads Qt's Japanese texts; the main window
-// keeps its own caption. When Qt cannot start its platform (no display to open, a plugin missing)
-// it says why and ends the process with exit code 1.
+// reaction to locale changes and to termination signals. Once its base has opened the display, it
+// lets the messages that `platformStart` held go and watches `termination`: a signal then closes
+// open boxes as cancelled and the windows, ends every event loop, and Run returns 0. It reads the
+// locale's digit-group separator, derives the title, which also names the application (the X
+// window class), and loads Qt's Japanese texts; the main window keeps its own caption.
 class TApplication : public QApplication {
 public:
-    TApplication(int& argc, char** argv, Lifetime& lifetime);
+    TApplication(int& argc, char** argv, TerminationSignals& termination,
+                 PlatformStart& platformStart);
     ~TApplication() override;
 
     static TApplication* Instance();
-
-    // Caption of both boxes; derived once from the executable's path.
-    const QString& Title() const;
 
     // Puts Qt's Japanese catalogue (qtbase_ja) from `directory` in place of any loaded before, so
     // that Qt's own texts, such as the entries' context menu, are Japanese whatever the
@@ -63,10 +60,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    Lifetime& lifetime_;
-    QString title_;
+    friend const QString& ApplicationTitle();
+
+    TerminationSignals& termination_;
+    // Derived once, from the executable's path; the application name is set from it.
+    const QString title_;
     QTranslator qtTexts_;
 };
 
-// Shorthand for TApplication::Instance()->Title().
+// The title the application object derived: the caption of both boxes.
 const QString& ApplicationTitle();

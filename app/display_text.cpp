@@ -1,6 +1,7 @@
 #include "app/display_text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,105 @@ bool CanReorder(QStringView text) {
     return false;
 }
 
+bool IsLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+// Writes the display text one message character at a time: a cut where the line would grow too
+// wide, the character itself, and the quote's isolate marks around it.
+class DisplayTextWriter {
+public:
+    DisplayTextWriter(const QString& message, QuotedSpan quoted, qreal cutWidth,
+                      const MeasureAdvance& advance)
+        : message_(message), cutWidth_(cutWidth), advance_(advance),
+          advances_(cutWidth > 0 ? 0x10000 : 0, -1) {
+        if (quoted.length > 0 &&
+            CanReorder(QStringView(message).mid(quoted.start, quoted.length))) {
+            quoteStart_ = quoted.start;
+            quoteEnd_ = quoted.start + quoted.length;
+        }
+        shown_.text.reserve(message.size() + 2);
+    }
+
+    DisplayText Write() && {
+        for (qsizetype i = 0; i < message_.size();) {
+            const QChar c = message_.at(i);
+            CutBefore(c, i);
+            // After the cut, so that a quote cut at its start opens its isolate in the new block.
+            if (i == quoteStart_) {
+                Mark(FirstStrongIsolate, i);
+            }
+            i = Copy(i);
+            if (IsLineBreak(c)) {
+                lineWidth_ = 0;
+            }
+            IsolateAfter(c, i);
+        }
+        return std::move(shown_);
+    }
+
+private:
+    // A mark or a cut: a position in the text that stands for the message character `next`.
+    void Mark(QChar c, qsizetype next) {
+        shown_.text += c;
+        shown_.anchors.push_back({shown_.text.size(), next});
+    }
+
+    bool InQuote(qsizetype i) const { return i > quoteStart_ && i < quoteEnd_; }
+
+    // Starts a new block before `c`, at `i`, when `c` would make the line wider than the cut. A
+    // cut never falls before the second half of a surrogate pair nor before a combining mark.
+    void CutBefore(QChar c, qsizetype i) {
+        if (cutWidth_ <= 0 || IsLineBreak(c) || c.isLowSurrogate() || c.isMark()) {
+            return;
+        }
+        qreal& width = advances_[c.unicode()];
+        if (width < 0) {
+            width = advance_(c);
+        }
+        if (lineWidth_ > 0 && lineWidth_ + width > cutWidth_) {
+            Mark(QChar::ParagraphSeparator, i);
+            // A paragraph break ends every isolate; the rest of the quote needs its own.
+            if (InQuote(i)) {
+                Mark(FirstStrongIsolate, i);
+            }
+            lineWidth_ = 0;
+        }
+        lineWidth_ += width;
+    }
+
+    // Copies the character at `i`, and CR LF as one paragraph separator; returns the position of
+    // the message character after it.
+    qsizetype Copy(qsizetype i) {
+        if (message_.at(i) == u'\r' && i + 1 < message_.size() && message_.at(i + 1) == u'\n') {
+            Mark(QChar::ParagraphSeparator, i + 2);
+            return i + 2;
+        }
+        shown_.text += message_.at(i);
+        return i + 1;
+    }
+
+    // Closes the quote's isolate at its end, and opens it again after a paragraph break inside it.
+    void IsolateAfter(QChar c, qsizetype next) {
+        if (next == quoteEnd_) {
+            Mark(PopDirectionalIsolate, next);
+        } else if (InQuote(next) && c.direction() == QChar::DirB) {
+            Mark(FirstStrongIsolate, next);
+        }
+    }
+
+    const QString& message_;
+    const qreal cutWidth_;
+    const MeasureAdvance& advance_;
+    // Where the quote's isolate opens and closes; -1 for a quote that needs none.
+    qsizetype quoteStart_ = -1;
+    qsizetype quoteEnd_ = -1;
+    // Advances by UTF-16 unit, measured once each; negative until measured.
+    std::vector<qreal> advances_;
+    qreal lineWidth_ = 0;
+    DisplayText shown_;
+};
+
 } // namespace
 
 qsizetype DisplayText::ToMessage(qsizetype position) const {
@@ -49,58 +149,5 @@ qsizetype DisplayText::ToMessage(qsizetype position) const {
 
 DisplayText ToDisplayText(const QString& message, QuotedSpan quoted, qreal cutWidth,
                           const MeasureAdvance& advance) {
-    const bool isolated =
-        quoted.length > 0 && CanReorder(QStringView(message).mid(quoted.start, quoted.length));
-    const qsizetype quotedEnd = isolated ? quoted.start + quoted.length : -1;
-    const auto inQuote = [&](qsizetype i) { return i > quoted.start && i < quotedEnd; };
-    // Advances by UTF-16 unit, measured once each; negative until measured.
-    std::vector<qreal> advances(cutWidth > 0 ? 0x10000 : 0, -1);
-    qreal lineWidth = 0;
-    DisplayText shown;
-    QString& text = shown.text;
-    text.reserve(message.size() + 2);
-    const auto mark = [&](QChar c, qsizetype next) {
-        text += c;
-        shown.anchors.push_back({text.size(), next});
-    };
-    for (qsizetype i = 0; i < message.size();) {
-        const QChar c = message.at(i);
-        const bool lineBreak =
-            c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-        if (cutWidth > 0 && !lineBreak && !c.isLowSurrogate() && !c.isMark()) {
-            qreal& width = advances[c.unicode()];
-            if (width < 0) {
-                width = advance(c);
-            }
-            if (lineWidth > 0 && lineWidth + width > cutWidth) {
-                mark(QChar::ParagraphSeparator, i);
-                // A paragraph break ends every isolate; the rest of the quote needs its own.
-                if (inQuote(i)) {
-                    mark(FirstStrongIsolate, i);
-                }
-                lineWidth = 0;
-            }
-            lineWidth += width;
-        }
-        // After the cut, so that a quote cut at its start opens its isolate in the new block.
-        if (i == quoted.start && isolated) {
-            mark(FirstStrongIsolate, i);
-        }
-        if (c == u'\r' && i + 1 < message.size() && message.at(i + 1) == u'\n') {
-            i += 2;
-            mark(QChar::ParagraphSeparator, i);
-        } else {
-            text += c;
-            ++i;
-        }
-        if (lineBreak) {
-            lineWidth = 0;
-        }
-        if (i == quotedEnd) {
-            mark(PopDirectionalIsolate, i);
-        } else if (inQuote(i) && c.direction() == QChar::DirB) {
-            mark(FirstStrongIsolate, i);
-        }
-    }
-    return shown;
+    return DisplayTextWriter(message, quoted, cutWidth, advance).Write();
 }

@@ -55,6 +55,58 @@ QAccessibleInterface* BoxInterface(const QString&, QObject* object) {
     return nullptr;
 }
 
+void InstallBoxInterface() {
+    static const bool installed = [] {
+        QAccessible::installFactory(BoxInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QLabel* NewErrorIcon(QDialog* box) {
+    auto* icon = new QLabel(box);
+    icon->setObjectName(QStringLiteral("icon"));
+    // Not the style's size, 32 with Qt 6.4 and 48 with Qt 6.8: the box keeps its size.
+    icon->setPixmap(box->style()
+                        ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, box)
+                        .pixmap(IconExtent, IconExtent));
+    icon->setAlignment(Qt::AlignTop);
+    return icon;
+}
+
+// The most room the text gets: half the screen, and a width within MinTextWidth..MaxTextWidth.
+QSize LargestTextArea(const QDialog* box, const QWidget* owner) {
+    const QRect available = ScreenOf(owner)->availableGeometry();
+    return {qBound(MinTextWidth, available.width() / 2, MaxTextWidth),
+            qMax(box->fontMetrics().lineSpacing(), available.height() / 2)};
+}
+
+// The area a measured text takes: measured by the same layout that will show the text, so every
+// kind of line break counts, and as large as the text up to `largest`, scrolling beyond it. On a
+// copy, since the area lays its own document out at its current width.
+QSize MeasuredArea(const QTextDocument* document, QSize largest, int scrollBar) {
+    const std::unique_ptr<QTextDocument> copy(document->clone());
+    copy->setDefaultFont(document->defaultFont());
+    copy->setDefaultTextOption(document->defaultTextOption());
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(largest.width());
+    const int width =
+        qBound(MinTextWidth, static_cast<int>(std::ceil(copy->idealWidth())), largest.width());
+    copy->setTextWidth(width);
+    const int height = static_cast<int>(std::ceil(copy->size().height()));
+    return height <= largest.height() ? QSize(width, height)
+                                      : QSize(width + scrollBar, largest.height());
+}
+
+QDialogButtonBox* NewButtons(QDialog* box, QPushButton* ok) {
+    auto* buttons = new QDialogButtonBox(Qt::Horizontal, box);
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+    buttons->setCenterButtons(true);
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    return buttons;
+}
+
 } // namespace
 
 // The read-only area: shows the text with its quoted part isolated, and copies the characters of
@@ -76,6 +128,17 @@ public:
         shown_ = ToDisplayText(message, quoted, cutWidth,
                                [&metrics](QChar c) { return metrics.horizontalAdvance(c); });
         setPlainText(shown_.text);
+
+        // Selectable and scrollable with the mouse, but never a keyboard focus: Tab, Space and
+        // Enter always reach OK.
+        setReadOnly(true);
+        setFocusPolicy(Qt::NoFocus);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setAccessibleName(message);
+        setFrameShape(QFrame::NoFrame);
+        setBackgroundRole(QPalette::Window);
+        viewport()->setBackgroundRole(QPalette::Window);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
 
     const QString& Message() const { return message_; }
@@ -94,16 +157,29 @@ private:
     DisplayText shown_;
 };
 
+namespace {
+
+// The read-only area for `text`, sized to it within half the screen of `owner`.
+MessageText* NewTextArea(QDialog* box, const QString& text, MessageDialog::Span quoted,
+                         const QWidget* owner) {
+    const QSize largest = LargestTextArea(box, owner);
+    const bool measured = text.size() <= MeasuredTextLimit;
+    // The cut leaves a pixel of room for rounding in the layout.
+    auto* area = new MessageText(text, quoted, measured ? 0 : largest.width() - 1, box);
+    const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    area->setFixedSize(measured ? MeasuredArea(area->document(), largest, scrollBar)
+                                : QSize(largest.width() + scrollBar, largest.height()));
+    return area;
+}
+
+} // namespace
+
 MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ok_(new QPushButton(QStringLiteral("OK"), this)) {
     // Before the title, whose change makes Qt look the box's interface up and keep it.
-    static const bool installed = [] {
-        QAccessible::installFactory(BoxInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    InstallBoxInterface();
     setWindowTitle(ApplicationTitle());
     setWindowModality(Qt::ApplicationModal);
     // The description is the message, so that opening the box reads it out.
@@ -111,61 +187,11 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
 
     auto* row = new QHBoxLayout;
     if (kind == Kind::Error) {
-        auto* icon = new QLabel(this);
-        icon->setObjectName(QStringLiteral("icon"));
-        // Not the style's size, 32 with Qt 6.4 and 48 with Qt 6.8: the box keeps its size.
-        const int extent = IconExtent;
-        icon->setPixmap(style()
-                            ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
-                            .pixmap(extent, extent));
-        icon->setAlignment(Qt::AlignTop);
-        row->addWidget(icon);
+        row->addWidget(NewErrorIcon(this));
     }
-
-    const QRect available = ScreenOf(owner)->availableGeometry();
-    const int maxWidth = qBound(MinTextWidth, available.width() / 2, MaxTextWidth);
-    const int maxHeight = qMax(fontMetrics().lineSpacing(), available.height() / 2);
-    const bool measured = text.size() <= MeasuredTextLimit;
-    // The cut leaves a pixel of room for rounding in the layout.
-    text_ = new MessageText(text, quoted, measured ? 0 : maxWidth - 1, this);
-
-    // Selectable and scrollable with the mouse, but never a keyboard focus: Tab, Space and Enter
-    // always reach OK.
-    text_->setReadOnly(true);
-    text_->setFocusPolicy(Qt::NoFocus);
-    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text_->setAccessibleName(text);
-    text_->setFrameShape(QFrame::NoFrame);
-    text_->setBackgroundRole(QPalette::Window);
-    text_->viewport()->setBackgroundRole(QPalette::Window);
-    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QTextDocument* document = text_->document();
-
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text_);
-    QSize area(maxWidth + scrollBar, maxHeight);
-    if (measured) {
-        // The area is measured by the same layout that will show the text, so every kind of line
-        // break counts, and it grows to its largest size before it scrolls. On a copy, since the
-        // area lays its own document out at its current width.
-        const std::unique_ptr<QTextDocument> copy(document->clone());
-        copy->setDefaultFont(document->defaultFont());
-        copy->setDefaultTextOption(document->defaultTextOption());
-        copy->setDocumentMargin(0);
-        copy->setTextWidth(maxWidth);
-        const int width =
-            qBound(MinTextWidth, static_cast<int>(std::ceil(copy->idealWidth())), maxWidth);
-        copy->setTextWidth(width);
-        const int height = static_cast<int>(std::ceil(copy->size().height()));
-        area = height <= maxHeight ? QSize(width, height) : QSize(width + scrollBar, maxHeight);
-    }
-    text_->setFixedSize(area);
+    text_ = NewTextArea(this, text, quoted, owner);
     row->addWidget(text_);
-
-    auto* buttons = new QDialogButtonBox(Qt::Horizontal, this);
-    buttons->addButton(ok_, QDialogButtonBox::AcceptRole);
-    buttons->setCenterButtons(true);
-    ok_->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QDialogButtonBox* buttons = NewButtons(this, ok_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -41,19 +41,25 @@ QString Quoted(const QString& text) {
 struct Diagnosis {
     QStringList causes;
     bool displayOnly = true;
+    // Qt also says that a plugin that found no display would not load; only these explain it.
+    bool x11Failed = false;
+    bool waylandFailed = false;
 };
 
-QString X11Cause(const QString& text) {
+void NoX11Display(const QString& text, Diagnosis& diagnosis) {
+    diagnosis.x11Failed = true;
     const QString display = text.mid(text.lastIndexOf(u' ') + 1);
     if (!display.isEmpty()) {
-        return QStringLiteral("no X server answers at DISPLAY=%1").arg(display);
+        diagnosis.causes << QStringLiteral("no X server answers at DISPLAY=%1").arg(display);
+        return;
     }
-    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-               ? QStringLiteral("DISPLAY and WAYLAND_DISPLAY are unset")
-               : QStringLiteral("DISPLAY is unset");
+    diagnosis.causes << (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                             ? QStringLiteral("DISPLAY and WAYLAND_DISPLAY are unset")
+                             : QStringLiteral("DISPLAY is unset"));
 }
 
-QString WaylandCause(const QString& text) {
+void NoWaylandDisplay(const QString& text, Diagnosis& diagnosis) {
+    diagnosis.waylandFailed = true;
     // Qt ends the message with the system's reason in parentheses, in the user's language.
     const qsizetype open = text.indexOf(u'(');
     const QString reason = open < 0 ? QString() : text.mid(open + 1).chopped(1);
@@ -65,41 +71,53 @@ QString WaylandCause(const QString& text) {
         reason == qt_error_string(ECONNREFUSED)
             ? QStringLiteral("the Wayland compositor at %1 refused the connection").arg(where)
             : QStringLiteral("no Wayland compositor answers at %1 (%2)").arg(where, reason);
-    return socket.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY is unset and ") + cause : cause;
+    diagnosis.causes << (socket.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY is unset and ") + cause
+                                          : cause);
 }
+
+void PluginMissing(const QString& text, Diagnosis& diagnosis) {
+    diagnosis.displayOnly = false;
+    QString cause = QStringLiteral("Qt has no platform plugin \"%1\"").arg(Quoted(text));
+    if (const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM"); !platform.isEmpty()) {
+        cause += QStringLiteral(", which QT_QPA_PLATFORM=%1 asks for").arg(platform);
+    }
+    diagnosis.causes << cause;
+}
+
+void PluginNotLoading(const QString& text, Diagnosis& diagnosis) {
+    const QString plugin = Quoted(text);
+    const bool explained =
+        plugin == QLatin1String("xcb")
+            ? diagnosis.x11Failed
+            : plugin.startsWith(QLatin1String("wayland")) && diagnosis.waylandFailed;
+    if (!explained) {
+        diagnosis.displayOnly = false;
+        diagnosis.causes << QStringLiteral(
+                                "Qt's platform plugin \"%1\" was found but would not load")
+                                .arg(plugin);
+    }
+}
+
+// Qt's messages on the way to a failed start, by how they begin, each with what it tells.
+struct Reading {
+    const char* prefix;
+    void (*read)(const QString& text, Diagnosis& diagnosis);
+};
+
+constexpr Reading Readings[] = {
+    {"could not connect to display", NoX11Display},
+    {"Failed to create wl_display", NoWaylandDisplay},
+    {"Could not find the Qt platform plugin", PluginMissing},
+    {"Could not load the Qt platform plugin", PluginNotLoading},
+};
 
 Diagnosis Diagnose(const std::vector<HeldMessage>& messages) {
     Diagnosis diagnosis;
-    bool x11Failed = false;
-    bool waylandFailed = false;
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     for (const HeldMessage& message : messages) {
-        const QString& text = message.text;
-        if (text.startsWith(QLatin1String("could not connect to display"))) {
-            x11Failed = true;
-            diagnosis.causes << X11Cause(text);
-        } else if (text.startsWith(QLatin1String("Failed to create wl_display"))) {
-            waylandFailed = true;
-            diagnosis.causes << WaylandCause(text);
-        } else if (text.startsWith(QLatin1String("Could not find the Qt platform plugin"))) {
-            diagnosis.displayOnly = false;
-            QString cause = QStringLiteral("Qt has no platform plugin \"%1\"").arg(Quoted(text));
-            if (!platform.isEmpty()) {
-                cause += QStringLiteral(", which QT_QPA_PLATFORM=%1 asks for").arg(platform);
-            }
-            diagnosis.causes << cause;
-        } else if (text.startsWith(QLatin1String("Could not load the Qt platform plugin"))) {
-            // Also said of a plugin that loaded but found no display; only then is it explained.
-            const QString plugin = Quoted(text);
-            const bool explained =
-                plugin == QLatin1String("xcb")
-                    ? x11Failed
-                    : plugin.startsWith(QLatin1String("wayland")) && waylandFailed;
-            if (!explained) {
-                diagnosis.displayOnly = false;
-                diagnosis.causes << QStringLiteral(
-                                        "Qt's platform plugin \"%1\" was found but would not load")
-                                        .arg(plugin);
+        for (const Reading& reading : Readings) {
+            if (message.text.startsWith(QLatin1String(reading.prefix))) {
+                reading.read(message.text, diagnosis);
+                break;
             }
         }
     }
@@ -109,6 +127,31 @@ Diagnosis Diagnose(const std::vector<HeldMessage>& messages) {
     return diagnosis;
 }
 
+std::vector<HeldMessage> TakeHeld() {
+    std::vector<HeldMessage> messages;
+    const std::lock_guard lock(held_mutex);
+    messages.swap(held);
+    return messages;
+}
+
+// What the user is told of a failed start: one line for a missing display; for anything else,
+// Qt's own explanation first (for a plugin it lists those it has), then the cause.
+QByteArray Report(const Diagnosis& diagnosis, const std::vector<HeldMessage>& messages) {
+    if (diagnosis.displayOnly) {
+        return "kippu: no display to open: " +
+               diagnosis.causes.join(QStringLiteral("; ")).toLocal8Bit();
+    }
+    QByteArray report;
+    for (const HeldMessage& message : messages) {
+        report +=
+            qFormatLogMessage(message.type, message.Context(), message.text).toLocal8Bit() + '\n';
+    }
+    return report + "kippu: cannot start: " +
+           (diagnosis.causes.isEmpty() ? QStringLiteral("see Qt's message above")
+                                       : diagnosis.causes.join(QStringLiteral("; ")))
+               .toLocal8Bit();
+}
+
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
         const std::lock_guard lock(held_mutex);
@@ -116,30 +159,10 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
         return;
     }
     // Only the platform integration is made fatal here; returning would abort.
-    std::vector<HeldMessage> messages;
-    {
-        const std::lock_guard lock(held_mutex);
-        messages.swap(held);
-    }
+    std::vector<HeldMessage> messages = TakeHeld();
     const Diagnosis diagnosis = Diagnose(messages);
-    QByteArray report;
-    if (diagnosis.displayOnly) {
-        report = "kippu: no display to open: " +
-                 diagnosis.causes.join(QStringLiteral("; ")).toLocal8Bit();
-    } else {
-        // Qt's own explanation first: for a plugin it lists those it has.
-        messages.push_back({type, QByteArray(context.category), text});
-        for (const HeldMessage& message : messages) {
-            report +=
-                qFormatLogMessage(message.type, message.Context(), message.text).toLocal8Bit() +
-                '\n';
-        }
-        report += "kippu: cannot start: " + (diagnosis.causes.isEmpty()
-                                                 ? QStringLiteral("see Qt's message above")
-                                                 : diagnosis.causes.join(QStringLiteral("; ")))
-                                                .toLocal8Bit();
-    }
-    std::fprintf(stderr, "%s\n", report.constData());
+    messages.push_back({type, QByteArray(context.category), text});
+    std::fprintf(stderr, "%s\n", Report(diagnosis, messages).constData());
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -161,12 +184,7 @@ void PlatformStart::Opened() {
     const QtMessageHandler handler = previous;
     qInstallMessageHandler(handler);
     previous = nullptr;
-    std::vector<HeldMessage> messages;
-    {
-        const std::lock_guard lock(held_mutex);
-        messages.swap(held);
-    }
-    for (const HeldMessage& message : messages) {
+    for (const HeldMessage& message : TakeHeld()) {
         handler(message.type, message.Context(), message.text);
     }
 }

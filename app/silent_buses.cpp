@@ -303,11 +303,24 @@ std::string SessionBusAddress() {
     return address;
 }
 
-// GTK, which Qt's GTK platform theme starts, has an accessibility bridge of its own that would
-// complain about the missing bus.
-void LeaveOutGtkBridge() {
-    ::setenv("NO_AT_BRIDGE", "1", 1);
+// A bus whose address may be left out, and what the program loses without it.
+struct Bus {
+    const char* variable;
+    const char* name;
+    const char* without;
+    // The address as libdbus finds it; empty when there is none to try.
+    std::string (*address)();
+};
+
+std::string AccessibilityBusAddress() {
+    const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
+    return address == nullptr ? std::string() : address;
 }
+
+constexpr Bus LeftOutBuses[] = {
+    {"DBUS_SESSION_BUS_ADDRESS", "session", "it, and so without accessibility", SessionBusAddress},
+    {"AT_SPI_BUS_ADDRESS", "accessibility", "accessibility", AccessibilityBusAddress},
+};
 
 } // namespace
 
@@ -338,22 +351,16 @@ bool IsSilentBus(std::string_view address, std::chrono::milliseconds bound) {
 }
 
 void LeaveOutSilentBuses() {
-    const std::string session = SessionBusAddress();
-    if (!session.empty() && IsSilentBus(session, Bound)) {
-        std::fprintf(stderr,
-                     "kippu: the session bus at %s does not answer; kippu runs without it, and so "
-                     "without accessibility\n",
-                     session.c_str());
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", NoBus, 1);
-        LeaveOutGtkBridge();
-    }
-    const char* accessibility = std::getenv("AT_SPI_BUS_ADDRESS");
-    if (accessibility != nullptr && IsSilentBus(accessibility, Bound)) {
-        std::fprintf(stderr,
-                     "kippu: the accessibility bus at %s does not answer; kippu runs without "
-                     "accessibility\n",
-                     accessibility);
-        ::setenv("AT_SPI_BUS_ADDRESS", NoBus, 1);
-        LeaveOutGtkBridge();
+    for (const Bus& bus : LeftOutBuses) {
+        const std::string address = bus.address();
+        if (!IsSilentBus(address, Bound)) {
+            continue;
+        }
+        std::fprintf(stderr, "kippu: the %s bus at %s does not answer; kippu runs without %s\n",
+                     bus.name, address.c_str(), bus.without);
+        ::setenv(bus.variable, NoBus, 1);
+        // GTK, which Qt's GTK platform theme starts, has an accessibility bridge of its own that
+        // would complain about the missing bus.
+        ::setenv("NO_AT_BRIDGE", "1", 1);
     }
 }

@@ -9,7 +9,8 @@
 // printed as "name - - - text".
 #include "app/application.h"
 #include "app/boxes.h"
-#include "app/lifetime.h"
+#include "app/platform_start.h"
+#include "app/termination_signals.h"
 #include "fare/exception.h"
 #include "ui/form1.h"
 
@@ -151,8 +152,9 @@ void ReportIdle(TForm& form, const char* name, qsizetype count, std::chrono::sec
 } // namespace
 
 int main(int argc, char** argv) {
-    Lifetime lifetime;
-    TApplication app(argc, argv, lifetime);
+    TerminationSignals termination;
+    PlatformStart platformStart;
+    TApplication app(argc, argv, termination, platformStart);
     TForm1 form;
     form.FormCreate();
     form.show();

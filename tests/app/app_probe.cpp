@@ -9,15 +9,17 @@
 //                         once the window is shown
 //   stuck-loop            runs the start-up with a window whose first event handler prints
 //                         "stuck" and waits for a line on stdin
-//   no-socket-pair        with one free descriptor, too few for a socket pair, builds the lifetime
-//                         as main does, prints "caught" and waits for a line on stdin
+//   no-socket-pair        with one free descriptor, too few for a socket pair, installs the signal
+//                         handlers as main does, prints "caught" and waits for a line on stdin
 //   warn-when-shown       runs the start-up with a window that writes a warning through Qt once it
 //                         is shown, and stays open
 //   create-error          runs the start-up with a window whose create handler fails, printing
 //                         "box up" while the error box is open and "shown" if the window shows
 #include "app/application.h"
-#include "app/lifetime.h"
+#include "app/exit_deadline.h"
 #include "app/message_dialog.h"
+#include "app/platform_start.h"
+#include "app/termination_signals.h"
 #include "fare/amount_format.h"
 #include "fare/exception.h"
 #include "stand_in_form.h"
@@ -115,13 +117,17 @@ FormFactory StandInThen(std::function<void()> action) {
 int main(int argc, char* argv[]) {
     if (argc > 1 && argv[1] == std::string_view("no-socket-pair")) {
         LeaveOneDescriptor();
-        const Lifetime lifetime;
+        PrepareExitDeadline();
+        const TerminationSignals termination;
         Print("caught");
         WaitForLine();
         return 0;
     }
-    Lifetime lifetime;
-    TApplication application(argc, argv, lifetime);
+    // As main starts the program.
+    PrepareExitDeadline();
+    TerminationSignals termination;
+    PlatformStart platformStart;
+    TApplication application(argc, argv, termination, platformStart);
     const QStringList arguments = QCoreApplication::arguments();
     const QString scenario = arguments.value(1);
 

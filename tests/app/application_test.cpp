@@ -1,6 +1,7 @@
 #include "app/application.h"
-#include "app/lifetime.h"
 #include "app/message_dialog.h"
+#include "app/platform_start.h"
+#include "app/termination_signals.h"
 #include "box_watcher.h"
 #include "fare/exception.h"
 #include "menu_texts.h"
@@ -206,8 +207,9 @@ void ApplicationTest::qtTextsMissing() {
 }
 
 int main(int argc, char* argv[]) {
-    Lifetime lifetime;
-    TApplication application(argc, argv, lifetime);
+    TerminationSignals termination;
+    PlatformStart platformStart;
+    TApplication application(argc, argv, termination, platformStart);
     ApplicationTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -48,7 +48,7 @@ void ApplicationTitleTest::derive() {
     QFETCH(QString, path);
     QFETCH(QString, title);
 
-    QCOMPARE(QString::fromStdString(DeriveApplicationTitle(path.toStdString())), title);
+    QCOMPARE(DeriveApplicationTitle(path), title);
 }
 
 QTEST_APPLESS_MAIN(ApplicationTitleTest)

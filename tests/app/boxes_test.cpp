@@ -1,7 +1,8 @@
 #include "app/application.h"
 #include "app/boxes.h"
-#include "app/lifetime.h"
 #include "app/message_dialog.h"
+#include "app/platform_start.h"
+#include "app/termination_signals.h"
 #include "box_watcher.h"
 #include "fare/convert_count.h"
 #include "fare/exception.h"
@@ -545,8 +546,9 @@ void BoxesTest::textAreaTakesNoFocus() {
 }
 
 int main(int argc, char* argv[]) {
-    Lifetime lifetime;
-    TApplication application(argc, argv, lifetime);
+    TerminationSignals termination;
+    PlatformStart platformStart;
+    TApplication application(argc, argv, termination, platformStart);
     BoxesTest test;
     return QTest::qExec(&test, argc, argv);
 }

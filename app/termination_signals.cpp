@@ -1,4 +1,6 @@
-#include "app/lifetime.h"
+#include "app/termination_signals.h"
+
+#include "app/exit_deadline.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -9,7 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -27,27 +28,10 @@ int signalSockets[2] = {-1, -1};
 std::atomic<bool> signalReceived = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-// The event loop normally ends the program within milliseconds of a signal; a loop that never
-// started or is stuck (in a blocking call to a bus that does not answer, say) does not, and then
-// the process ends itself this long after the first signal. Nothing is stored anywhere, so nothing
-// is lost by ending at once.
-constexpr long GraceNs = 500'000'000;
-
-// Raises SIGALRM once the grace period after the first signal is over. Made before the handlers
-// are installed, armed only by the handler.
-timer_t deadline;
-bool deadlineMade = false;
-
-extern "C" void EndNow(int) {
-    ::_exit(0);
-}
-
 extern "C" void RecordSignal(int) {
     const int savedErrno = errno;
-    if (!signalReceived.exchange(true) && deadlineMade) {
-        itimerspec grace = {};
-        grace.it_value.tv_nsec = GraceNs;
-        ::timer_settime(deadline, 0, &grace, nullptr);
+    if (!signalReceived.exchange(true)) {
+        StartExitDeadline();
     }
     const char byte = 1;
     // A full socket already holds a pending wake-up, so a failed write loses nothing.
@@ -55,24 +39,9 @@ extern "C" void RecordSignal(int) {
     errno = savedErrno;
 }
 
-// Where no timer can be made, a stuck loop keeps the signals waiting, as in any program.
-void MakeDeadline() {
-    sigevent expiry = {};
-    expiry.sigev_notify = SIGEV_SIGNAL;
-    expiry.sigev_signo = SIGALRM;
-    if (::timer_create(CLOCK_MONOTONIC, &expiry, &deadline) != 0) {
-        return;
-    }
-    struct sigaction action = {};
-    action.sa_handler = EndNow;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGALRM, &action, nullptr);
-    deadlineMade = true;
-}
-
 } // namespace
 
-Lifetime::Lifetime() {
+TerminationSignals::TerminationSignals() {
     // Without the socket pair a running loop would never hear of a signal; the default action at
     // least ends the program, so it stays, and the user is told why.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0) {
@@ -82,7 +51,6 @@ Lifetime::Lifetime() {
         return;
     }
 
-    MakeDeadline();
     struct sigaction action = {};
     action.sa_handler = RecordSignal;
     sigemptyset(&action.sa_mask);
@@ -95,12 +63,11 @@ Lifetime::Lifetime() {
     }
 }
 
-bool Lifetime::Ending() const {
+bool TerminationSignals::Ending() const {
     return signalReceived.load();
 }
 
-void Lifetime::Opened(QObject* application, std::function<void()> ended) {
-    platformStart_.Opened();
+void TerminationSignals::Watch(QObject* application, std::function<void()> ended) {
     if (signalSockets[1] < 0) {
         return;
     }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+class QObject;
+
+// SIGTERM, SIGINT and SIGHUP, from construction on, end the program normally, with exit code 0:
+// the handler only records the signal, starts the exit deadline at the first one and wakes the
+// event loop through a socket pair, as a signal handler may call almost nothing of Qt. It stays in
+// place until the process exits, so a later signal changes nothing. Where no socket pair can be
+// made, one line on stderr says so and the signals keep their default action. One per process.
+class TerminationSignals {
+public:
+    TerminationSignals();
+
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // True once a termination signal has arrived. Safe to read on any thread.
+    bool Ending() const;
+
+    // `ended` runs once on the GUI thread as soon as the event loop of `application`, which owns
+    // the watch, sees a termination signal, also one that arrived before.
+    void Watch(QObject* application, std::function<void()> ended);
+};
