@@ -1250,29 +1250,38 @@ void TestForm1::focusLinesWhole() {
     const int u = std::max(1, qRound(form.devicePixelRatio()));
     form.BitBtn1->setFocus(Qt::TabFocusReason);
     const QImage focused = Repainted(form.BitBtn1);
-    // The classic style draws the dots in the face's inverse.
+    // The classic style draws the dots in the face's inverse, inside the edge; the glyph and the
+    // caption lie further in.
     const QRgb dot = form.BitBtn1->palette().color(QPalette::Button).rgb() ^ 0xFFFFFF;
+    const QRect zone = focused.rect();
+    const QRect inner = zone.adjusted(6 * u, 6 * u, -6 * u, -6 * u);
     QRect dots;
     for (int y = 0; y < focused.height(); ++y) {
         for (int x = 0; x < focused.width(); ++x) {
-            if (focused.pixel(x, y) == dot) {
+            if (!inner.contains(x, y) && focused.pixel(x, y) == dot) {
                 dots |= QRect(x, y, 1, 1);
             }
         }
     }
     QVERIFY(!dots.isEmpty());
-    // Each cell of u x u device pixels from the rectangle's corner is all dot or all not, in a
-    // checkerboard whose corner cell is blank; only the ring u wide holds dots.
-    for (int y = dots.top(); y <= dots.bottom(); ++y) {
-        for (int x = dots.left(); x <= dots.right(); ++x) {
-            const int cx = (x - dots.left()) / u;
-            const int cy = (y - dots.top()) / u;
-            const bool inRing = x < dots.left() + u || x > dots.right() - u || y < dots.top() + u ||
-                                y > dots.bottom() - u;
-            const bool onCell = (cx + cy) % 2 == 1;
+    // The ring u wide is a checkerboard of u x u dots whose corner cell is blank; each side's cells
+    // start from its own end, so that the last one is whole too.
+    const int lastColumn = (dots.width() + u - 1) / u - 1;
+    const int lastRow = (dots.height() + u - 1) / u - 1;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (inner.contains(x, y)) {
+                continue;
+            }
+            const int column = x > dots.right() - u ? lastColumn : (x - dots.left()) / u;
+            const int row = y > dots.bottom() - u ? lastRow : (y - dots.top()) / u;
+            const bool inRing =
+                dots.contains(x, y) && (x < dots.left() + u || x > dots.right() - u ||
+                                        y < dots.top() + u || y > dots.bottom() - u);
             const bool isDot = focused.pixel(x, y) == dot;
-            QVERIFY2(isDot == (inRing && onCell),
-                     qPrintable(QStringLiteral("(%1, %2) in the dotted ring %3 %4 %5 %6, u %7")
+            QVERIFY2(isDot == (inRing && (column + row) % 2 == 1),
+                     qPrintable(QStringLiteral("(%1, %2) by the dotted ring from (%3, %4) to (%5, "
+                                               "%6), dots %7 wide")
                                     .arg(x)
                                     .arg(y)
                                     .arg(dots.left())
