@@ -14,6 +14,153 @@ namespace {
 // Between a button's glyph and its caption, as QPushButton sizes it.
 constexpr int GlyphSpacing = 4;
 
+// The device pixels of `part`, a rectangle of `widget` (or of the painter when there is none),
+// with the painter's transform: the widget's outline rounded to device pixels, inset from it by as
+// many lines as the classic style insets `part` by logical pixels, so that nested lines lie as the
+// classic style lays them out.
+QRect DevicePart(const QPainter& painter, const QRect& part, const QWidget* widget, int u) {
+    const QRect outer = widget != nullptr ? widget->rect() : part;
+    const QRectF mapped = painter.deviceTransform().mapRect(QRectF(outer));
+    return QRect(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+                 QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1))
+        .adjusted((part.left() - outer.left()) * u, (part.top() - outer.top()) * u,
+                  (part.right() - outer.right()) * u, (part.bottom() - outer.bottom()) * u);
+}
+
+int LineWidth(const QPainter& painter) {
+    return std::max(1, qRound(painter.device()->devicePixelRatio()));
+}
+
+// Paints in device pixels for as long as it lives.
+class OnDevicePixels {
+public:
+    explicit OnDevicePixels(QPainter& painter) : painter_(painter) {
+        painter_.save();
+        painter_.setWorldTransform(painter_.deviceTransform().inverted() *
+                                   painter_.worldTransform());
+    }
+    ~OnDevicePixels() { painter_.restore(); }
+    OnDevicePixels(const OnDevicePixels&) = delete;
+    OnDevicePixels& operator=(const OnDevicePixels&) = delete;
+
+private:
+    QPainter& painter_;
+};
+
+// The rings of `r` (device pixels) from the outside in, each u wide, as the classic shades draw
+// them one pixel wide: the lit lines stop one line short of the far corners, which the shaded lines
+// take; then the fill inside.
+void DrawRings(QPainter& painter, QRect r, int u, std::initializer_list<EdgeRing> rings,
+               const QBrush* fill) {
+    bool first = true;
+    for (const EdgeRing& ring : rings) {
+        if (first ? (r.width() < 2 * u || r.height() < 2 * u)
+                  : (r.width() <= 2 * u || r.height() <= 2 * u)) {
+            return;
+        }
+        first = false;
+        painter.fillRect(QRect(r.left(), r.top(), r.width() - u, u), ring.lit);
+        painter.fillRect(QRect(r.left(), r.top(), u, r.height() - u), ring.lit);
+        painter.fillRect(QRect(r.left(), r.bottom() + 1 - u, r.width(), u), ring.shaded);
+        painter.fillRect(QRect(r.right() + 1 - u, r.top(), u, r.height()), ring.shaded);
+        r.adjust(u, u, -u, -u);
+    }
+    if (fill != nullptr) {
+        painter.fillRect(r, *fill);
+    }
+}
+
+// The classic style draws the lines of a button's bevel and default frame one device pixel wide at
+// whole device pixel ratios, and one or two at fractional ones, by where each falls. Drawn here on
+// device pixels instead, each line is the ratio rounded wide, as at a ratio of 1.
+void DrawEdgesOnDevicePixels(QStyle::PrimitiveElement element, const QStyleOptionButton& button,
+                             QPainter& painter, const QWidget* widget) {
+    const int u = LineWidth(painter);
+    const QRect r = DevicePart(painter, button.rect, widget, u);
+    const QPalette& colours = button.palette;
+    const OnDevicePixels onDevice(painter);
+    const auto ring = [&](const QRect& at, const QColor& colour) {
+        painter.fillRect(QRect(at.left(), at.top(), at.width(), u), colour);
+        painter.fillRect(QRect(at.left(), at.bottom() + 1 - u, at.width(), u), colour);
+        painter.fillRect(QRect(at.left(), at.top(), u, at.height()), colour);
+        painter.fillRect(QRect(at.right() + 1 - u, at.top(), u, at.height()), colour);
+    };
+    const QStyle::State state = button.state;
+    const QBrush fill = (!(state & QStyle::State_Sunken) && (state & QStyle::State_On))
+                            ? QBrush(colours.color(QPalette::Light), Qt::Dense4Pattern)
+                            : colours.brush(QPalette::Button);
+    if (element == QStyle::PE_FrameDefaultButton) {
+        // One line short at the right and the bottom, where the classic style draws it.
+        ring(r.adjusted(0, 0, -u, -u), colours.color(QPalette::Shadow));
+    } else if ((button.features & QStyleOptionButton::DefaultButton) &&
+               (state & QStyle::State_Sunken)) {
+        painter.fillRect(r, fill);
+        ring(r, colours.color(QPalette::Dark));
+    } else if (state & (QStyle::State_Raised | QStyle::State_On | QStyle::State_Sunken)) {
+        // The classic shades: an outer and an inner line, lit from the top left when raised.
+        const bool sunken = state & (QStyle::State_Sunken | QStyle::State_On);
+        DrawRings(painter, r, u,
+                  {{colours.color(sunken ? QPalette::Shadow : QPalette::Light),
+                    colours.color(sunken ? QPalette::Light : QPalette::Shadow)},
+                   {colours.color(sunken ? QPalette::Dark : QPalette::Button),
+                    colours.color(sunken ? QPalette::Button : QPalette::Dark)}},
+                  &fill);
+    } else {
+        painter.fillRect(r, fill);
+    }
+}
+
+// The entry's frame: the classic sunken panel, its inner shaded line in the window's colour.
+void DrawEntryFrameOnDevicePixels(const QStyleOption& frame, QPainter& painter,
+                                  const QWidget* widget) {
+    const int u = LineWidth(painter);
+    const QRect r = DevicePart(painter, frame.rect, widget, u);
+    const QPalette& colours = frame.palette;
+    const OnDevicePixels onDevice(painter);
+    DrawRings(painter, r, u,
+              {{colours.color(QPalette::Dark), colours.color(QPalette::Light)},
+               {colours.color(QPalette::Shadow), colours.color(QPalette::Midlight)}},
+              nullptr);
+}
+
+// The classic focus rectangle, a line of dots in the inverse of the colour behind it, with the line
+// and each dot the ratio rounded wide. Each side's dots start from its own end, so that the last
+// dot is whole too.
+void DrawFocusOnDevicePixels(const QStyleOptionFocusRect& focus, QPainter& painter,
+                             const QWidget* widget) {
+    const int u = LineWidth(painter);
+    const QRect r = DevicePart(painter, focus.rect, widget, u);
+    const QColor behind =
+        focus.backgroundColor.isValid() ? focus.backgroundColor : painter.background().color();
+    const QColor dot(behind.red() ^ 0xFF, behind.green() ^ 0xFF, behind.blue() ^ 0xFF);
+    const OnDevicePixels onDevice(painter);
+    const int columns = (r.width() + u - 1) / u;
+    const int rows = (r.height() + u - 1) / u;
+    // Cell (column, row) of the ring, whose corner cell is blank, as the classic pattern's.
+    const auto cell = [&](int column, int row) {
+        if ((column + row) % 2 == 0) {
+            return;
+        }
+        const QRect last(r.right() + 1 - u, r.bottom() + 1 - u, u, u);
+        const int x = column == columns - 1 ? last.left() : r.left() + column * u;
+        const int y = row == rows - 1 ? last.top() : r.top() + row * u;
+        // The cell before the last is cut short where the last one lies.
+        const int right = column == columns - 1 ? last.right() : std::min(x + u, last.left()) - 1;
+        const int bottom = row == rows - 1 ? last.bottom() : std::min(y + u, last.top()) - 1;
+        painter.fillRect(QRect(QPoint(x, y), QPoint(right, bottom)), dot);
+    };
+    for (int column = 0; column < columns; ++column) {
+        cell(column, 0);
+        cell(column, rows - 1);
+    }
+    for (int row = 1; row < rows - 1; ++row) {
+        cell(0, row);
+        cell(columns - 1, row);
+    }
+}
+
+} // namespace
+
 // The classic bevels and default frame are drawn in the shadow, dark, midlight and light colours,
 // which on a dark face hardly show against it or the window. There each stands out from both by
 // 3:1: the lit edges in the caption's colour, the shaded ones a mid grey, so that a raised button
@@ -34,79 +181,42 @@ QPalette ReadableBevels(const QPalette& colours) {
     return readable;
 }
 
-// The classic style draws the lines of a button's bevel and default frame one device pixel wide at
-// whole device pixel ratios, and one or two at fractional ones, by where each falls. Drawn here on
-// device pixels instead, each line is the ratio rounded wide, as at a ratio of 1.
-void DrawEdgesOnDevicePixels(QStyle::PrimitiveElement element, const QStyleOptionButton& button,
-                             QPainter& painter, const QWidget* widget) {
-    const qreal ratio = painter.device()->devicePixelRatio();
-    const int u = std::max(1, qRound(ratio));
-    const QTransform toDevice = painter.deviceTransform();
-    // The button's outline on device pixels, and the part drawn here inset from it by as many
-    // lines as the classic style insets it by logical pixels (the default frame's margin), so that
-    // the frame and the bevel lie as the classic style lays them out.
-    const QRect outer = widget != nullptr ? widget->rect() : button.rect;
-    const QRectF mapped = toDevice.mapRect(QRectF(outer));
-    const QRect r = QRect(QPoint(qRound(mapped.left()), qRound(mapped.top())),
-                          QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1))
-                        .adjusted((button.rect.left() - outer.left()) * u,
-                                  (button.rect.top() - outer.top()) * u,
-                                  (button.rect.right() - outer.right()) * u,
-                                  (button.rect.bottom() - outer.bottom()) * u);
-    const QPalette& colours = button.palette;
-    painter.save();
-    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
-    const auto ring = [&](const QRect& at, const QColor& colour) {
-        painter.fillRect(QRect(at.left(), at.top(), at.width(), u), colour);
-        painter.fillRect(QRect(at.left(), at.bottom() + 1 - u, at.width(), u), colour);
-        painter.fillRect(QRect(at.left(), at.top(), u, at.height()), colour);
-        painter.fillRect(QRect(at.right() + 1 - u, at.top(), u, at.height()), colour);
-    };
-    const QStyle::State state = button.state;
-    const QBrush fill = (!(state & QStyle::State_Sunken) && (state & QStyle::State_On))
-                            ? QBrush(colours.color(QPalette::Light), Qt::Dense4Pattern)
-                            : colours.brush(QPalette::Button);
-    const int w = r.width();
-    const int h = r.height();
-    if (element == QStyle::PE_FrameDefaultButton) {
-        // One line short at the right and the bottom, where the classic style draws it.
-        ring(r.adjusted(0, 0, -u, -u), colours.color(QPalette::Shadow));
-    } else if ((button.features & QStyleOptionButton::DefaultButton) &&
-               (state & QStyle::State_Sunken)) {
-        painter.fillRect(r, fill);
-        ring(r, colours.color(QPalette::Dark));
-    } else if (state & (QStyle::State_Raised | QStyle::State_On | QStyle::State_Sunken)) {
-        // The classic shades: an outer and an inner line, lit from the top left when raised.
-        const bool sunken = state & (QStyle::State_Sunken | QStyle::State_On);
-        const QColor outerLit = colours.color(sunken ? QPalette::Shadow : QPalette::Light);
-        const QColor outerShaded = colours.color(sunken ? QPalette::Light : QPalette::Shadow);
-        const QColor innerLit = colours.color(sunken ? QPalette::Dark : QPalette::Button);
-        const QColor innerShaded = colours.color(sunken ? QPalette::Button : QPalette::Dark);
-        const int x = r.left();
-        const int y = r.top();
-        painter.fillRect(QRect(x, y, w - u, u), outerLit);
-        painter.fillRect(QRect(x, y, u, h - u), outerLit);
-        painter.fillRect(QRect(x, y + h - u, w, u), outerShaded);
-        painter.fillRect(QRect(x + w - u, y, u, h), outerShaded);
-        if (w > 4 * u && h > 4 * u) {
-            painter.fillRect(QRect(x + u, y + u, w - 3 * u, u), innerLit);
-            painter.fillRect(QRect(x + u, y + u, u, h - 3 * u), innerLit);
-            painter.fillRect(QRect(x + u, y + h - 2 * u, w - 2 * u, u), innerShaded);
-            painter.fillRect(QRect(x + w - 2 * u, y + u, u, h - 2 * u), innerShaded);
-            painter.fillRect(QRect(x + 2 * u, y + 2 * u, w - 4 * u, h - 4 * u), fill);
-        }
-    } else {
-        painter.fillRect(r, fill);
-    }
-    painter.restore();
+void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget& widget,
+                            std::initializer_list<EdgeRing> rings, const QBrush* fill) {
+    const int u = LineWidth(painter);
+    const QRect r = DevicePart(painter, part, &widget, u);
+    const OnDevicePixels onDevice(painter);
+    DrawRings(painter, r, u, rings, fill);
 }
-
-} // namespace
 
 TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
 
 void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
+    const qreal ratio = painter->device()->devicePixelRatio();
+    if (element == PE_FrameFocusRect) {
+        const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
+        const bool shown = (option->state & State_KeyboardFocusChange) ||
+                           proxy()->styleHint(SH_UnderlineShortcut, option, widget) != 0;
+        if (ratio != 1.0 && focus != nullptr && shown) {
+            DrawFocusOnDevicePixels(*focus, *painter, widget);
+            return;
+        }
+    }
+    if (element == PE_FrameLineEdit) {
+        const bool dark = IsDark(option->palette.color(QPalette::Button));
+        if (ratio == 1.0 && !dark) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOption frame(*option);
+        frame.palette.setColor(QPalette::Midlight, option->palette.color(QPalette::Window));
+        if (dark) {
+            frame.palette = ReadableBevels(frame.palette);
+        }
+        DrawEntryFrameOnDevicePixels(frame, *painter, widget);
+        return;
+    }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if ((element != PE_FrameDefaultButton && element != PE_PanelButtonCommand) ||
         button == nullptr) {
@@ -121,7 +231,6 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
             drawn.palette.setColor(QPalette::Shadow, option->palette.color(QPalette::ButtonText));
         }
     }
-    const qreal ratio = painter->device()->devicePixelRatio();
     if (ratio == 1.0) {
         QProxyStyle::drawPrimitive(element, &drawn, painter, widget);
         return;

@@ -1,6 +1,30 @@
 #pragma once
 
+#include <QColor>
 #include <QProxyStyle>
+
+#include <initializer_list>
+
+class QBrush;
+
+// One line of a classic edge all round: its colour on the lit sides (top, left) and on the shaded
+// ones (bottom, right).
+struct EdgeRing {
+    QColor lit;
+    QColor shaded;
+};
+
+// Draws the lines of a classic edge round `part`, a rectangle of `widget`, from the outside in,
+// then `fill` inside them when given: each line the device pixel ratio rounded wide, on the device
+// pixels where the widget's outline falls, as the classic look draws them one pixel wide at a
+// ratio of 1.
+void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget& widget,
+                            std::initializer_list<EdgeRing> rings, const QBrush* fill);
+
+// `colours` with the classic edges' colours (light, midlight, dark, shadow) made to stand out by
+// 3:1 from the button face and the window, for a dark face: the lit edges in the caption's colour,
+// the shaded ones a mid grey, so that a raised edge still looks raised.
+QPalette ReadableBevels(const QPalette& colours);
 
 // The classic look of the window's controls. On a dark button face, where the usual black and dark
 // grey lines would hardly show, the default frame is drawn in the button text's colour and the

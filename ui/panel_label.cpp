@@ -1,6 +1,8 @@
 #include "ui/panel_label.h"
 
 #include "ui/accessible_interfaces.h"
+#include "ui/classic_style.h"
+#include "ui/contrast.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -83,13 +85,33 @@ void TPanel::LayOutCaption(QTextLayout& layout) const {
 
 void TPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // On a dark face the classic shades would hardly show.
+    const QPalette colours =
+        IsDark(palette().color(QPalette::Button)) ? ReadableBevels(palette()) : palette();
+    const QBrush& face = colours.brush(QPalette::Button);
     QRect bevel = rect();
-    if (singleBorder_) {
-        qDrawWinPanel(&painter, bevel, palette(), true);
-        bevel.adjust(SingleBorderWidth, SingleBorderWidth, -SingleBorderWidth, -SingleBorderWidth);
+    if (painter.device()->devicePixelRatio() != 1.0) {
+        const auto ring = [&colours](QPalette::ColorRole lit, QPalette::ColorRole shaded) {
+            return EdgeRing{colours.color(lit), colours.color(shaded)};
+        };
+        if (singleBorder_) {
+            DrawEdgeOnDevicePixels(painter, bevel, *this,
+                                   {ring(QPalette::Dark, QPalette::Light),
+                                    ring(QPalette::Shadow, QPalette::Midlight),
+                                    ring(QPalette::Light, QPalette::Dark)},
+                                   &face);
+        } else {
+            DrawEdgeOnDevicePixels(painter, bevel, *this, {ring(QPalette::Light, QPalette::Dark)},
+                                   &face);
+        }
+    } else {
+        if (singleBorder_) {
+            qDrawWinPanel(&painter, bevel, colours, true);
+            bevel.adjust(SingleBorderWidth, SingleBorderWidth, -SingleBorderWidth,
+                         -SingleBorderWidth);
+        }
+        qDrawShadePanel(&painter, bevel, colours, false, BevelWidth, &face);
     }
-    qDrawShadePanel(&painter, bevel, palette(), false, BevelWidth,
-                    &palette().brush(QPalette::Button));
     if (text().isEmpty()) {
         return;
     }

@@ -49,6 +49,8 @@ class Desktop:
     """Context manager: the X server, window manager and buses; torn down on exit. When an
     exception ends the session, each helper's last lines of output are printed first."""
 
+    SCREEN = "1024x768x24"
+
     def __init__(self):
         self._processes = []  # (name, process, its output's file)
         self._sockets = []
@@ -148,7 +150,7 @@ class Desktop:
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
-        self._spawn("Xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+        self._spawn("Xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.SCREEN,
                              "-nolisten", "tcp"], pass_fds=(write_fd,))
         os.close(write_fd)
         try:

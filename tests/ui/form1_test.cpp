@@ -20,12 +20,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +37,7 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(ControlId)
+Q_DECLARE_METATYPE(std::vector<QPalette::ColorRole>)
 
 namespace {
 
@@ -284,6 +288,11 @@ private slots:
     void glyphsDrawnAsIconsGiveThem();
     void buttonLinesWhole_data();
     void buttonLinesWhole();
+    void edgeLinesWhole_data();
+    void edgeLinesWhole();
+    void focusLinesWhole();
+    void edgesOnPalette_data();
+    void edgesOnPalette();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
     void invalidCountQuotedAsShown_data();
@@ -1120,6 +1129,261 @@ void TestForm1::buttonLinesWhole() {
                                                   .arg(drawnButton->objectName(), edge.name)
                                                   .arg(run)
                                                   .arg(width)));
+        }
+    }
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+// The lines of an edge from the outside in, on its lit sides (top, left) and its shaded ones.
+struct EdgeLines {
+    std::vector<QPalette::ColorRole> lit;
+    std::vector<QPalette::ColorRole> shaded;
+};
+
+void TestForm1::edgeLinesWhole_data() {
+    QTest::addColumn<ControlId>("control");
+    QTest::addColumn<std::vector<QPalette::ColorRole>>("lit");
+    QTest::addColumn<std::vector<QPalette::ColorRole>>("shaded");
+
+    using enum QPalette::ColorRole;
+    const std::vector<QPalette::ColorRole> raisedLit{Light};
+    const std::vector<QPalette::ColorRole> raisedShaded{Dark};
+    QTest::newRow("Panel1: raised") << ControlId::Panel1 << raisedLit << raisedShaded;
+    QTest::newRow("Panel2: raised, on Panel1") << ControlId::Panel2 << raisedLit << raisedShaded;
+    QTest::newRow("Panel3: raised, on Panel1 at an odd top")
+        << ControlId::Panel3 << raisedLit << raisedShaded;
+    QTest::newRow("Panel4: raised") << ControlId::Panel4 << raisedLit << raisedShaded;
+    QTest::newRow("Panel5: sunken edge round the raised bevel")
+        << ControlId::Panel5 << std::vector{Dark, Shadow, Light}
+        << std::vector{Light, Midlight, Dark};
+    // The classic entry frame's inner shaded line is the window's colour.
+    QTest::newRow("Edit1: entry frame")
+        << ControlId::Edit1 << std::vector{Dark, Shadow} << std::vector{Light, Window};
+    QTest::newRow("Edit2: entry frame")
+        << ControlId::Edit2 << std::vector{Dark, Shadow} << std::vector{Light, Window};
+}
+
+// The window's device pixels of `widget`'s rectangle, as Qt rounds a logical position.
+QRect DeviceRect(const QWidget* widget, qreal ratio) {
+    const QRect logical(widget->mapTo(widget->window(), QPoint()), widget->size());
+    const auto at = [ratio](int v) { return qRound(v * ratio); };
+    return {
+        QPoint(at(logical.left()), at(logical.top())),
+        QPoint(at(logical.left() + logical.width()) - 1, at(logical.top() + logical.height()) - 1)};
+}
+
+// From `from`, `step` by `step`, each line `u` device pixels of its colour and then no more of the
+// last one's; empty when so, else what was found.
+QString LinesFrom(const QImage& image, QPoint from, QPoint step, const std::vector<QRgb>& lines,
+                  int u) {
+    QString found;
+    bool whole = true;
+    QPoint at = from;
+    for (const QRgb colour : lines) {
+        for (int i = 0; i < u; ++i, at += step) {
+            whole = whole && image.pixel(at) == colour;
+        }
+    }
+    whole = whole && image.pixel(at) != lines.back();
+    if (whole) {
+        return {};
+    }
+    for (QPoint p = from - step; p != at + step + step; p += step) {
+        found += QStringLiteral("%1 ").arg(image.pixel(p) & 0xFFFFFF, 6, 16, QChar(u'0'));
+    }
+    return found;
+}
+
+// At the screen's device pixel ratio, each line of a panel's bevel and sunken edge and of an
+// entry's frame is the ratio rounded wide, from the device pixel where the control's edge falls in
+// the window, on every side: the classic style's one-pixel lines would come out one device pixel
+// wide, or one or two by where they fall, with gaps between them.
+void TestForm1::edgeLinesWhole() {
+    QFETCH(ControlId, control);
+    QFETCH(std::vector<QPalette::ColorRole>, lit);
+    QFETCH(std::vector<QPalette::ColorRole>, shaded);
+
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const qreal ratio = form.devicePixelRatio();
+    const int u = std::max(1, qRound(ratio));
+    const QImage drawn = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QWidget* widget = form.Control(control);
+    const QRect r = DeviceRect(widget, ratio);
+    const QPoint middle = r.center();
+    const auto colours = [widget](const std::vector<QPalette::ColorRole>& roles) {
+        std::vector<QRgb> rgb;
+        for (const QPalette::ColorRole role : roles) {
+            rgb.push_back(widget->palette().color(role).rgb());
+        }
+        return rgb;
+    };
+    const struct {
+        const char* side;
+        QPoint from;
+        QPoint step;
+        std::vector<QRgb> lines;
+    } sides[] = {
+        {"left", {r.left(), middle.y()}, {1, 0}, colours(lit)},
+        {"top", {middle.x(), r.top()}, {0, 1}, colours(lit)},
+        {"right", {r.right(), middle.y()}, {-1, 0}, colours(shaded)},
+        {"bottom", {middle.x(), r.bottom()}, {0, -1}, colours(shaded)},
+    };
+    for (const auto& side : sides) {
+        const QString found = LinesFrom(drawn, side.from, side.step, side.lines, u);
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3not %4 lines of %5")
+                                                 .arg(widget->objectName(), side.side, found)
+                                                 .arg(side.lines.size())
+                                                 .arg(u)));
+    }
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+// At the screen's device pixel ratio, the focus rectangle that Tab shows on a button is a dotted
+// line the ratio rounded wide, of dots that size, as the classic style draws it at a ratio of 1
+// made that much larger.
+void TestForm1::focusLinesWhole() {
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const int u = std::max(1, qRound(form.devicePixelRatio()));
+    form.BitBtn1->setFocus(Qt::TabFocusReason);
+    const QImage focused = Repainted(form.BitBtn1);
+    // The classic style draws the dots in the face's inverse, inside the edge; the glyph and the
+    // caption lie further in.
+    const QRgb dot = form.BitBtn1->palette().color(QPalette::Button).rgb() ^ 0xFFFFFF;
+    const QRect zone = focused.rect();
+    const QRect inner = zone.adjusted(6 * u, 6 * u, -6 * u, -6 * u);
+    QRect dots;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (!inner.contains(x, y) && focused.pixel(x, y) == dot) {
+                dots |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QVERIFY(!dots.isEmpty());
+    // The ring u wide is a checkerboard of u x u dots whose corner cell is blank; each side's cells
+    // start from its own end, so that the last one is whole too.
+    const int lastColumn = (dots.width() + u - 1) / u - 1;
+    const int lastRow = (dots.height() + u - 1) / u - 1;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (inner.contains(x, y)) {
+                continue;
+            }
+            const int column = x > dots.right() - u ? lastColumn : (x - dots.left()) / u;
+            const int row = y > dots.bottom() - u ? lastRow : (y - dots.top()) / u;
+            const bool inRing =
+                dots.contains(x, y) && (x < dots.left() + u || x > dots.right() - u ||
+                                        y < dots.top() + u || y > dots.bottom() - u);
+            const bool isDot = focused.pixel(x, y) == dot;
+            QVERIFY2(isDot == (inRing && (column + row) % 2 == 1),
+                     qPrintable(QStringLiteral("(%1, %2) by the dotted ring from (%3, %4) to (%5, "
+                                               "%6), dots %7 wide")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(dots.left())
+                                    .arg(dots.top())
+                                    .arg(dots.right())
+                                    .arg(dots.bottom())
+                                    .arg(u)));
+        }
+    }
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::edgesOnPalette_data() {
+    buttonsOnPalette_data();
+}
+
+// A panel's bevel and sunken edge and an entry's frame as Qt's classic look draws them.
+QImage PlainEdge(QWidget* control, QStyle* classic) {
+    QImage plain(control->size(), QImage::Format_RGB32);
+    plain.fill(control->parentWidget()->palette().color(QPalette::Button));
+    QPainter painter(&plain);
+    const QPalette& colours = control->palette();
+    if (auto* entry = dynamic_cast<QLineEdit*>(control)) {
+        QStyleOptionFrame frame;
+        frame.initFrom(entry);
+        frame.rect = entry->rect();
+        frame.lineWidth = classic->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, entry);
+        frame.state |= QStyle::State_Sunken;
+        classic->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &painter, entry);
+        return plain;
+    }
+    QRect bevel = control->rect();
+    if (control == control->window()->findChild<QWidget*>(QStringLiteral("Panel5"))) {
+        qDrawWinPanel(&painter, bevel, colours, true);
+        bevel.adjust(2, 2, -2, -2);
+    }
+    qDrawShadePanel(&painter, bevel, colours, false, 1, &colours.brush(QPalette::Button));
+    return plain;
+}
+
+// The edges of the panels and the entries: on a light face what Qt's classic look draws, pixel
+// for pixel; on a dark face every line of them stands out by 3:1 from the face they lie on, and an
+// entry's from the entry's own ground too, on every side.
+void TestForm1::edgesOnPalette() {
+    QFETCH(QPalette, palette);
+
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
+    const QColor face = form.palette().color(QPalette::Button);
+    const bool dark = Contrast(face, Qt::white) > Contrast(face, Qt::black);
+    constexpr double Readable = 3.0;
+    constexpr int Ring = 3;
+    for (const ControlId id :
+         {ControlId::Panel1, ControlId::Panel2, ControlId::Panel3, ControlId::Panel4,
+          ControlId::Panel5, ControlId::Edit1, ControlId::Edit2}) {
+        QWidget* control = form.Control(id);
+        const bool entry = dynamic_cast<QLineEdit*>(control) != nullptr;
+        const int ring = id == ControlId::Panel5 ? Ring : entry ? 2 : 1;
+        const QImage drawn = form.grab(control->geometry().translated(
+                                           control->parentWidget()->mapTo(&form, QPoint())))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage plain = PlainEdge(control, classic.get());
+        const QColor ground = control->palette().color(QPalette::Base);
+        std::array<int, 4> sideLines{}; // top, left, bottom, right
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int fromEdge =
+                    std::min({x, y, drawn.width() - 1 - x, drawn.height() - 1 - y});
+                if (fromEdge >= ring) {
+                    continue;
+                }
+                const QString where =
+                    QStringLiteral("%1 (%2, %3)").arg(control->objectName()).arg(x).arg(y);
+                const QColor colour = drawn.pixelColor(x, y);
+                if (!dark) {
+                    QVERIFY2(drawn.pixel(x, y) == plain.pixel(x, y), qPrintable(where));
+                    continue;
+                }
+                if (colour == face) {
+                    continue;
+                }
+                QVERIFY2(Contrast(colour, face) >= Readable, qPrintable(where));
+                if (entry) {
+                    QVERIFY2(Contrast(colour, ground) >= Readable, qPrintable(where));
+                }
+                sideLines[0] += y == fromEdge;
+                sideLines[1] += x == fromEdge;
+                sideLines[2] += drawn.height() - 1 - y == fromEdge;
+                sideLines[3] += drawn.width() - 1 - x == fromEdge;
+            }
+        }
+        if (dark) {
+            for (const int lines : sideLines) {
+                QVERIFY2(lines >= std::min(drawn.width(), drawn.height()) - 2 * ring,
+                         qPrintable(control->objectName()));
+            }
         }
     }
     QVERIFY(boxes.Texts().isEmpty());
