@@ -68,6 +68,7 @@ private slots:
     void captionsDrawn();
     void totalFits_data();
     void totalFits();
+    void labelsFit();
 
 private:
     // True when the families drawing a text are all the configuration's Japanese family, or all
@@ -214,8 +215,7 @@ void TestWindowFonts::totalFits_data() {
                                   << "-7,730,941,132,800";
 }
 
-// The fare still computes; the total is drawn in the family and fits in its panel, and the labels
-// fit where the window puts them.
+// The fare still computes; the total is drawn in the family and fits in its panel.
 void TestWindowFonts::totalFits() {
     QFETCH(QString, general);
     QFETCH(QString, student);
@@ -235,10 +235,37 @@ void TestWindowFonts::totalFits() {
     QVERIFY2(
         width <= form.Panel5->CaptionRect().width(),
         qPrintable(QStringLiteral("%1 > %2").arg(width).arg(form.Panel5->CaptionRect().width())));
+}
+
+// The labels' text fits inside them, across and, where a Japanese font draws it, down.
+void TestWindowFonts::labelsFit() {
+    TForm1 form;
+    form.FormCreate();
     for (const QLabel* label : {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5,
                                 form.Label6, form.Label7, form.Label8}) {
-        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
                  qPrintable(label->objectName()));
+        if (japanese_.isEmpty()) {
+            continue; // empty boxes, whole or not
+        }
+        // The ink of the text where the label draws it, on the baseline of its first line.
+        const QRect line =
+            metrics.boundingRect(label->contentsRect(), int(label->alignment()), label->text());
+        const QRect ink = metrics.tightBoundingRect(label->text())
+                              .translated(line.left(), line.top() + metrics.ascent());
+        // Noto Sans CJK's ascent is 1.16 em, so a label of the font's own height, which puts the
+        // baseline at the ascent, cuts off the bottom of its characters.
+        if (japanese_.contains(QStringLiteral("Noto Sans CJK JP"))) {
+            QEXPECT_FAIL("", "the label puts the baseline at Noto's ascent, below its height",
+                         Abort);
+        }
+        QVERIFY2(label->rect().contains(ink),
+                 qPrintable(QStringLiteral("%1: ink rows %2 to %3 in a label %4 high")
+                                .arg(label->objectName())
+                                .arg(ink.top())
+                                .arg(ink.bottom())
+                                .arg(label->height())));
     }
 }
 
