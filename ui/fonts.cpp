@@ -25,12 +25,15 @@ QString LatinSubstitute() {
 QStringList JapaneseSubstitutes() {
     // Without a substitute, fontconfig hands Qt a Latin font for the stored name and the captions
     // turn into boxes or a mix of fonts. fontconfig reports a family's name in the locale's
-    // language, hence both names of IPA's.
+    // language, hence both names of those that have a Japanese one: the choice must not depend
+    // on the locale.
     static const QStringList known = {
-        QStringLiteral("IPAPGothic"),   QStringLiteral("IPA Pゴシック"),
-        QStringLiteral("VL PGothic"),   QStringLiteral("Noto Sans CJK JP"),
-        QStringLiteral("TakaoPGothic"), QStringLiteral("Source Han Sans JP"),
-        QStringLiteral("IPAexGothic"),  QStringLiteral("Droid Sans Japanese"),
+        QStringLiteral("IPAPGothic"),          QStringLiteral("IPA Pゴシック"),
+        QStringLiteral("VL PGothic"),          QStringLiteral("VL Pゴシック"),
+        QStringLiteral("Noto Sans CJK JP"),    QStringLiteral("TakaoPGothic"),
+        QStringLiteral("Takao Pゴシック"),     QStringLiteral("Source Han Sans JP"),
+        QStringLiteral("IPAexGothic"),         QStringLiteral("IPAexゴシック"),
+        QStringLiteral("Droid Sans Japanese"),
     };
     const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
     QStringList substitutes;

@@ -1,113 +1,204 @@
-// Runs under a fontconfig configuration of its own (FONTCONFIG_FILE), which ctest sets with
-// KIPPU_JAPANESE_FONT: the names of the family it holds that covers Japanese, comma-separated
-// (fontconfig gives a family's Japanese name under a Japanese locale), or empty where it holds
-// none.
+// The window under fontconfig configurations of its own, written by CMake under the build folder:
+// one Japanese font other than the usual one each, several at once, and none at all. fontconfig
+// reads its configuration once per process, so each row runs this program again under it, where
+// the window's checks run on kippu's application object.
 #include "application_main.h"
 #include "fare/amount_format.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
-#include <QTemporaryFile>
+#include <QGlyphRun>
+#include <QProcess>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
+namespace {
+
+// Names the row's family to the run under its configuration: the names fontconfig gives it
+// (its Japanese one under a Japanese locale), comma-separated, or empty where it holds none.
+constexpr char JapaneseFontVariable[] = "KIPPU_JAPANESE_FONT";
+
+// What draws a text in a font: the family of each run of glyphs, and whether any glyph is the
+// font's empty box (index 0) in place of the character.
+struct Drawn {
+    QStringList families;
+    bool boxes = false;
+};
+
+Drawn DrawnWith(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    Drawn drawn;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        drawn.families.append(run.rawFont().familyName());
+        const QList<quint32> glyphs = run.glyphIndexes();
+        drawn.boxes = drawn.boxes || std::count(glyphs.begin(), glyphs.end(), 0U) > 0;
+    }
+    return drawn;
+}
+
+} // namespace
+
+// The table: each font configuration, and what the window says on stderr under it.
 class TestFonts : public QObject {
     Q_OBJECT
 
 private slots:
+    void window_data();
+    void window();
+};
+
+// The checks inside one configuration's run.
+class TestWindowFonts : public QObject {
+    Q_OBJECT
+
+private slots:
     void initTestCase();
-    void stderrLine();
+    void substitutes();
     void captionsDrawn();
     void totalFits_data();
     void totalFits();
+    void labelsFit();
 
 private:
-    // True when `family` is one of the names of the configuration's Japanese family.
-    bool IsJapaneseFamily(const QString& family) const {
-        return japanese_.contains(family, Qt::CaseInsensitive);
+    // True when the families drawing a text are all the configuration's Japanese family, or all
+    // the sans-serif face where it holds none, with no empty boxes where it holds one.
+    bool DrawnInFamily(const Drawn& drawn) const {
+        if (drawn.families.isEmpty()) {
+            return false;
+        }
+        const QStringList expected =
+            japanese_.isEmpty() ? QStringList{QStringLiteral("DejaVu Sans")} : japanese_;
+        return (japanese_.isEmpty() || !drawn.boxes) &&
+               std::all_of(drawn.families.begin(), drawn.families.end(),
+                           [&expected](const QString& family) {
+                               return expected.contains(family, Qt::CaseInsensitive);
+                           });
     }
 
     QStringList japanese_;
 };
 
-namespace {
+void TestFonts::window_data() {
+    QTest::addColumn<QString>("configuration");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("package");
 
-// What `action` writes on the standard error stream.
-template <typename Action> QByteArray StandardError(Action action) {
-    QTemporaryFile capture;
-    if (!capture.open()) {
-        return "cannot capture stderr";
+    QTest::newRow("VL Gothic") << "vlgothic"
+                               << "VL PGothic,VL Pゴシック"
+                               << ""
+                               << "fonts-vlgothic";
+    QTest::newRow("Noto Sans CJK JP") << "noto"
+                                      << "Noto Sans CJK JP"
+                                      << ""
+                                      << "fonts-noto-cjk";
+    QTest::newRow("Takao") << "takao"
+                           << "TakaoPGothic,Takao Pゴシック"
+                           << ""
+                           << "fonts-takao-gothic";
+    // With several installed, the choice is the same whichever language fontconfig names them in.
+    for (const char* locale : {"C.UTF-8", "ja_JP.UTF-8"}) {
+        QTest::addRow("all three, %s", locale)
+            << "three"
+            << "VL PGothic,VL Pゴシック" << locale
+            << "fonts-vlgothic fonts-noto-cjk fonts-takao-gothic";
     }
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(capture.handle(), STDERR_FILENO);
-    action();
-    std::fflush(stderr);
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    capture.seek(0);
-    return capture.readAll();
+    QTest::newRow("no Japanese font") << "no_japanese"
+                                      << ""
+                                      << ""
+                                      << "fonts-dejavu-core";
 }
 
-} // namespace
+// The window's checks pass under the configuration, and stderr holds nothing but, where no font
+// covers Japanese, one line naming the package to install, said once for all the windows made.
+void TestFonts::window() {
+    QFETCH(QString, configuration);
+    QFETCH(QString, family);
+    QFETCH(QString, locale);
+    QFETCH(QString, package);
 
-void TestFonts::initTestCase() {
-    QVERIFY2(qEnvironmentVariableIsSet("FONTCONFIG_FILE"), "run by ctest, in its own fonts");
-    japanese_ = qEnvironmentVariable("KIPPU_JAPANESE_FONT").split(u',', Qt::SkipEmptyParts);
+    const QString file = qEnvironmentVariable("KIPPU_FONT_CONFIGURATIONS") + u'/' + configuration +
+                         QStringLiteral("/fonts.conf");
+    if (!QFileInfo::exists(file)) {
+        QSKIP(qPrintable(QStringLiteral("the fonts of %1 are not installed").arg(package)));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), file);
+    environment.insert(QString::fromLatin1(JapaneseFontVariable), family);
+    if (!locale.isEmpty()) {
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+    }
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(run.waitForFinished(60'000));
+    const QByteArray output = run.readAllStandardOutput();
+    const QByteArray errors = run.readAllStandardError();
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        std::fwrite(output.constData(), 1, output.size(), stdout);
+        QFAIL("the window's checks failed under this configuration, as above");
+    }
+    if (!family.isEmpty()) {
+        QCOMPARE(errors, QByteArray());
+        return;
+    }
+    QCOMPARE(errors.count('\n'), 1);
+    QVERIFY(errors.endsWith('\n'));
+    QVERIFY2(errors.startsWith("kippu: "), errors.constData());
+    QVERIFY2(errors.contains("fonts-ipafont-gothic"), errors.constData());
+}
+
+void TestWindowFonts::initTestCase() {
+    japanese_ = qEnvironmentVariable(JapaneseFontVariable).split(u',', Qt::SkipEmptyParts);
     SetGroupSeparator(',');
 }
 
-// One line, naming the package to install, only where no font covers Japanese; said once.
-void TestFonts::stderrLine() {
-    const QByteArray first = StandardError([] { InstallFontSubstitutes(); });
-    const QByteArray again = StandardError([] { TForm1 form; });
-    QCOMPARE(again, QByteArray());
-    if (!japanese_.isEmpty()) {
-        QCOMPARE(first, QByteArray());
-        const QStringList substitutes = QFont::substitutes(StoredFontFamily);
-        QVERIFY2(std::any_of(substitutes.begin(), substitutes.end(),
-                             [this](const QString& family) { return IsJapaneseFamily(family); }),
-                 qPrintable(substitutes.join(u',')));
+// The stored family maps to the configuration's Japanese family first, or to none.
+void TestWindowFonts::substitutes() {
+    TForm1 form;
+    const QStringList substitutes = QFont::substitutes(StoredFontFamily);
+    if (japanese_.isEmpty()) {
+        QVERIFY2(JapaneseSubstitutes().isEmpty(), qPrintable(JapaneseSubstitutes().join(u',')));
         return;
     }
-    QCOMPARE(first.count('\n'), 1);
-    QVERIFY(first.endsWith('\n'));
-    QVERIFY(first.startsWith("kippu: "));
-    QVERIFY(first.contains("fonts-ipafont-gothic"));
-    QVERIFY(JapaneseSubstitutes().isEmpty());
+    QVERIFY(!substitutes.isEmpty());
+    QVERIFY2(japanese_.contains(substitutes.first(), Qt::CaseInsensitive),
+             qPrintable(substitutes.join(u',')));
 }
 
-// Every caption's characters are in the font that draws it where a Japanese font is installed;
-// where none is, the digits and letters are still in a sans-serif face, not a serif or symbol one.
-void TestFonts::captionsDrawn() {
+// Every caption is drawn in the configuration's Japanese family, every character a glyph of its
+// own; where none is installed, in a sans-serif face, not a serif or symbol one.
+void TestWindowFonts::captionsDrawn() {
     TForm1 form;
     form.FormCreate();
+    int captions = 0;
     for (QWidget* control : form.findChildren<QWidget*>()) {
         const QString caption = control->property("text").toString().remove(u'&');
         if (caption.isEmpty()) {
             continue;
         }
-        const QFontInfo drawn(control->font());
-        const QString where = control->objectName() + u' ' + drawn.family();
-        if (japanese_.isEmpty()) {
-            QVERIFY2(drawn.family() == QStringLiteral("DejaVu Sans"), qPrintable(where));
-            continue;
-        }
-        QVERIFY2(IsJapaneseFamily(drawn.family()), qPrintable(where));
-        const QFontMetrics metrics(control->font());
-        for (const char32_t c : caption.toUcs4()) {
-            QVERIFY2(metrics.inFontUcs4(c), qPrintable(where + u' ' + QString::fromUcs4(&c, 1)));
-        }
+        ++captions;
+        const Drawn drawn = DrawnWith(caption, control->font());
+        QVERIFY2(DrawnInFamily(drawn),
+                 qPrintable(control->objectName() + u' ' + caption + u' ' +
+                            drawn.families.join(u',') +
+                            (drawn.boxes ? QStringLiteral(" with boxes") : QString())));
     }
+    QVERIFY(captions >= 11);
 }
 
-void TestFonts::totalFits_data() {
+void TestWindowFonts::totalFits_data() {
     QTest::addColumn<QString>("general");
     QTest::addColumn<QString>("student");
     QTest::addColumn<QString>("total");
@@ -118,10 +209,14 @@ void TestFonts::totalFits_data() {
     QTest::newRow("nine-digit total") << "999999"
                                       << "999999"
                                       << "3,599,996,400";
+    // The most negative counts give the widest total, 18 characters.
+    QTest::newRow("widest total") << "-2147483648"
+                                  << "-2147483648"
+                                  << "-7,730,941,132,800";
 }
 
-// The fare still computes, and the labels and the total fit where the window puts them.
-void TestFonts::totalFits() {
+// The fare still computes; the total is drawn in the family and fits in its panel.
+void TestWindowFonts::totalFits() {
     QFETCH(QString, general);
     QFETCH(QString, student);
     QFETCH(QString, total);
@@ -134,16 +229,50 @@ void TestFonts::totalFits() {
     form.Edit2->setText(student);
     form.BitBtn2->click();
     QCOMPARE(form.Panel5->text(), total);
-    QVERIFY(QFontMetrics(form.Panel5->CaptionFont()).horizontalAdvance(total) <=
-            form.Panel5->CaptionRect().width());
+    const Drawn drawn = DrawnWith(total, form.Panel5->CaptionFont());
+    QVERIFY2(DrawnInFamily(drawn), qPrintable(drawn.families.join(u',')));
+    const int width = QFontMetrics(form.Panel5->CaptionFont()).horizontalAdvance(total);
+    QVERIFY2(
+        width <= form.Panel5->CaptionRect().width(),
+        qPrintable(QStringLiteral("%1 > %2").arg(width).arg(form.Panel5->CaptionRect().width())));
+}
+
+// The labels' text fits inside them, across and, where a Japanese font draws it, down.
+void TestWindowFonts::labelsFit() {
+    TForm1 form;
+    form.FormCreate();
     for (const QLabel* label : {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5,
                                 form.Label6, form.Label7, form.Label8}) {
-        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
                  qPrintable(label->objectName()));
+        if (japanese_.isEmpty()) {
+            continue; // empty boxes, whole or not
+        }
+        // The ink of the text where the label draws it, on the baseline of its first line.
+        const QRect line =
+            metrics.boundingRect(label->contentsRect(), int(label->alignment()), label->text());
+        const QRect ink = metrics.tightBoundingRect(label->text())
+                              .translated(line.left(), line.top() + metrics.ascent());
+        // Noto Sans CJK's ascent is 1.16 em, so a label of the font's own height, which puts the
+        // baseline at the ascent, cuts off the bottom of its characters.
+        if (japanese_.contains(QStringLiteral("Noto Sans CJK JP"))) {
+            QEXPECT_FAIL("", "the label puts the baseline at Noto's ascent, below its height",
+                         Abort);
+        }
+        QVERIFY2(label->rect().contains(ink),
+                 qPrintable(QStringLiteral("%1: ink rows %2 to %3 in a label %4 high")
+                                .arg(label->objectName())
+                                .arg(ink.top())
+                                .arg(ink.bottom())
+                                .arg(label->height())));
     }
 }
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(JapaneseFontVariable)) {
+        return RunOnApplication<TestWindowFonts>(argc, argv);
+    }
     return RunOnApplication<TestFonts>(argc, argv);
 }
 #include "fonts_test.moc"
