@@ -77,4 +77,11 @@ QFont FittingFont(const QFont& font, const QString& text, int width);
 class TLabel : public QLabel {
 public:
     explicit TLabel(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // How far the caption is drawn above the top: 0 unless its ink would pass the bottom.
+    int Lift() const;
 };

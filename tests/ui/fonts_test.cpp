@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRawFont>
 #include <QTest>
@@ -237,35 +239,58 @@ void TestWindowFonts::totalFits() {
         qPrintable(QStringLiteral("%1 > %2").arg(width).arg(form.Panel5->CaptionRect().width())));
 }
 
-// The labels' text fits inside them, across and, where a Japanese font draws it, down.
+namespace {
+
+// How many rows of `image`, drawn dark on a light ground, hold ink.
+int InkRows(const QImage& image) {
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+} // namespace
+
+// The labels' text fits inside them, across and, where a Japanese font draws it, down: each label
+// as painted holds as many rows of ink as its text drawn with room to spare.
 void TestWindowFonts::labelsFit() {
     TForm1 form;
     form.FormCreate();
-    for (const QLabel* label : {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5,
-                                form.Label6, form.Label7, form.Label8}) {
+    for (QLabel* label : {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5,
+                          form.Label6, form.Label7, form.Label8}) {
         const QFontMetrics metrics(label->font());
         QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
                  qPrintable(label->objectName()));
         if (japanese_.isEmpty()) {
             continue; // empty boxes, whole or not
         }
-        // The ink of the text where the label draws it, on the baseline of its first line.
-        const QRect line =
-            metrics.boundingRect(label->contentsRect(), int(label->alignment()), label->text());
-        const QRect ink = metrics.tightBoundingRect(label->text())
-                              .translated(line.left(), line.top() + metrics.ascent());
-        // Noto Sans CJK's ascent is 1.16 em, so a label of the font's own height, which puts the
-        // baseline at the ascent, cuts off the bottom of its characters.
-        if (japanese_.contains(QStringLiteral("Noto Sans CJK JP"))) {
-            QEXPECT_FAIL("", "the label puts the baseline at Noto's ascent, below its height",
-                         Abort);
+        QImage painted(label->size(), QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        label->render(&painted);
+        QImage whole(label->width(), 3 * label->height(), QImage::Format_RGB32);
+        whole.fill(label->palette().color(label->backgroundRole()));
+        {
+            QPainter painter(&whole);
+            painter.setFont(label->font());
+            painter.setPen(label->palette().color(label->foregroundRole()));
+            painter.drawText(QRect(0, label->height(), label->width(), 2 * label->height()),
+                             int(label->alignment()), label->text());
         }
-        QVERIFY2(label->rect().contains(ink),
-                 qPrintable(QStringLiteral("%1: ink rows %2 to %3 in a label %4 high")
+        QCOMPARE_GT(InkRows(whole), 0);
+        QVERIFY2(InkRows(painted) == InkRows(whole),
+                 qPrintable(QStringLiteral("%1: %2 rows of ink painted in a label %3 high, of %4")
                                 .arg(label->objectName())
-                                .arg(ink.top())
-                                .arg(ink.bottom())
-                                .arg(label->height())));
+                                .arg(InkRows(painted))
+                                .arg(label->height())
+                                .arg(InkRows(whole))));
     }
 }
 
