@@ -40,11 +40,12 @@ enum class Press { Enter, KeypadEnter, Click };
 // How the user selects the total before copying it.
 enum class SelectBy { DragOverLastDigits, DragOverAll, DoubleClick, MenuSelectAll, CtrlA };
 
-// How the user copies it.
-enum class CopyBy { CtrlC, Menu };
+// How the user copies it: Ctrl+C, maybe after another window had been active for a while, or the
+// context menu.
+enum class CopyBy { CtrlC, CtrlCAfterAnotherWindow, Menu };
 
 // What assistive technology asks of a control.
-enum class Assist { Press, SetTextContents, InsertText, DeleteText, SetValue };
+enum class Assist { Press, SetTextContents, InsertText, DeleteText, SetValue, SetSelection };
 
 // How the focus reaches an entry.
 enum class FocusBy { Tab, Click, ContextMenuClosing };
@@ -1242,6 +1243,7 @@ void TestForm1::assistBehindBox_data() {
     QTest::newRow("entry text inserted") << Edit2 << Assist::InsertText << "x|57|shown|1";
     QTest::newRow("entry text deleted") << Edit2 << Assist::DeleteText << "x||shown|1";
     QTest::newRow("entry value set") << Edit2 << Assist::SetValue << "x|5|shown|1";
+    QTest::newRow("entry selection set") << Edit2 << Assist::SetSelection << "x|[7]|shown|1";
 }
 
 // A box keeps the keys and the mouse from the window; what assistive technology asks of the
@@ -1277,11 +1279,22 @@ void TestForm1::assistBehindBox() {
         case Assist::SetValue:
             accessible->setText(QAccessible::Value, QStringLiteral("5"));
             break;
+        case Assist::SetSelection:
+            accessible->textInterface()->setSelection(0, 0, 1);
+            break;
         }
+    };
+    // An entry's text, its selection in brackets.
+    const auto shown = [](const QLineEdit* entry) {
+        QString text = entry->text();
+        if (entry->hasSelectedText()) {
+            text.insert(entry->selectionEnd(), u']').insert(entry->selectionStart(), u'[');
+        }
+        return text;
     };
     int opened = 0;
     const auto state = [&] {
-        return QStringList{form.Edit1->text(), form.Edit2->text(),
+        return QStringList{shown(form.Edit1), shown(form.Edit2),
                            form.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
                            QString::number(opened)}
             .join(u'|');
@@ -1534,6 +1547,8 @@ void TestForm1::copyTotal_data() {
     QTest::newRow("menu's select all, Ctrl+C")
         << large << SelectBy::MenuSelectAll << CopyBy::CtrlC << large;
     QTest::newRow("Ctrl+A after a click, Ctrl+C") << "0" << SelectBy::CtrlA << CopyBy::CtrlC << "0";
+    QTest::newRow("double click, another window active and back, Ctrl+C")
+        << "8,800" << SelectBy::DoubleClick << CopyBy::CtrlCAfterAnotherWindow << "8,800";
 }
 
 // The total can be selected with the mouse and copied exactly as shown, digits, separators and
@@ -1583,7 +1598,14 @@ void TestForm1::copyTotal() {
     QCOMPARE(panel->SelectedText(), copied);
     QCOMPARE(QApplication::clipboard()->text(), QString());
 
-    if (copy == CopyBy::CtrlC) {
+    if (copy == CopyBy::CtrlCAfterAnotherWindow) {
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+    if (copy != CopyBy::Menu) {
         QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Panel5"));
         Key(form, Qt::Key_C, Qt::ControlModifier);
     } else {
