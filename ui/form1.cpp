@@ -1,6 +1,7 @@
 #include "ui/form1.h"
 
 #include "app/boxes.h"
+#include "ui/classic_style.h"
 #include "ui/fonts.h"
 #include "ui/glyphs.h"
 
@@ -33,17 +34,6 @@ std::string ToUtf8(QString text) {
     return text.toUtf8().toStdString();
 }
 
-const GlyphData& KindGlyph(ButtonKind kind) {
-    switch (kind) {
-    case ButtonKind::Ok:
-        return OkGlyph;
-    case ButtonKind::Close:
-        return CloseGlyph;
-    default:
-        return BitBtn1Glyph;
-    }
-}
-
 QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
     switch (row.cls) {
     case ControlClass::Panel: {
@@ -69,14 +59,50 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
         return edit;
     }
     case ControlClass::BitBtn: {
-        const GlyphData& glyph = KindGlyph(row.kind);
         auto* button = new TBitBtn(parent);
         button->setText(QString::fromUtf8(row.text));
-        button->SetGlyph(glyph);
+        button->SetGlyph(*row.glyph);
         return button;
     }
     }
     return nullptr;
+}
+
+// The window's own settings, and the classic style that it and its controls are drawn in, which
+// the window owns; null where Qt has no classic style.
+QStyle* ApplyWindowSettings(QWidget& form) {
+    InstallFontSubstitutes();
+    form.setWindowTitle(QString::fromUtf8(Form1Window.caption));
+    form.setFont(StoredFont(Form1Window.fontPixelHeight));
+    form.setBackgroundRole(QPalette::Button);
+    form.setAutoFillBackground(true);
+    form.resize(Form1Window.clientSize);
+    QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
+    if (classic == nullptr) {
+        return nullptr;
+    }
+    auto* style = new TClassicStyle(classic);
+    style->setParent(&form);
+    form.setStyle(style);
+    return style;
+}
+
+// What a row gives its control whatever the control's class.
+void ApplyCommonProperties(const ControlRow& row, QWidget& control, QStyle* style) {
+    control.setObjectName(QString::fromUtf8(row.name));
+    control.setGeometry(row.geometry);
+    if (row.font == ControlFont::Large) {
+        control.setFont(StoredFont(Form1Window.largeFontPixelHeight));
+    }
+    if (row.accessibleName != nullptr) {
+        control.setAccessibleName(QString::fromUtf8(row.accessibleName));
+    }
+    if (row.accessibleDescription != nullptr) {
+        control.setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
+    }
+    if (style != nullptr) {
+        control.setStyle(style);
+    }
 }
 
 // Controls in focus order: depth first, each parent before its children, siblings by tab order.
@@ -91,6 +117,23 @@ void AppendInTabOrder(std::optional<ControlId> parent, std::vector<ControlId>& o
     for (const ControlRow* child : children) {
         order.push_back(child->id);
         AppendInTabOrder(child->id, order);
+    }
+}
+
+// Every control that can take the focus, a click-only one included, takes its place in the
+// chain, so that Tab goes on from it to the next tab stop of the list.
+void ChainTabOrder(const std::array<QWidget*, ControlCount>& controls) {
+    std::vector<ControlId> order;
+    AppendInTabOrder(NoParent, order);
+    QWidget* previous = nullptr;
+    for (const ControlId id : order) {
+        QWidget* control = controls[RowIndex(id)];
+        if (control->focusPolicy() != Qt::NoFocus) {
+            if (previous != nullptr) {
+                QWidget::setTabOrder(previous, control);
+            }
+            previous = control;
+        }
     }
 }
 
@@ -121,54 +164,17 @@ TForm1::~TForm1() {
     disconnect(focusTracking_);
 }
 
-// Applies the window settings and builds the controls, row by row, each in its parent.
+// Builds the controls, row by row, each in its parent, on a window that already has its settings.
 std::array<QWidget*, ControlCount> TForm1::BuildControls(QWidget& form) {
-    InstallFontSubstitutes();
-    form.setWindowTitle(QString::fromUtf8(Form1Window.caption));
-    form.setFont(StoredFont(Form1Window.fontPixelHeight));
-    form.setBackgroundRole(QPalette::Button);
-    form.setAutoFillBackground(true);
-    form.resize(Form1Window.clientSize);
-    QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
-    if (classic != nullptr) {
-        classic = new TClassicStyle(classic);
-        classic->setParent(&form);
-        form.setStyle(classic);
-    }
+    QStyle* const style = ApplyWindowSettings(form);
     std::array<QWidget*, ControlCount> controls{};
     for (const ControlRow& row : Form1Controls) {
         QWidget* parent = row.parent ? controls[RowIndex(*row.parent)] : &form;
         QWidget* control = CreateControl(row, parent);
-        control->setObjectName(QString::fromUtf8(row.name));
-        control->setGeometry(row.geometry);
-        if (row.font == ControlFont::Large) {
-            control->setFont(StoredFont(Form1Window.largeFontPixelHeight));
-        }
-        if (row.accessibleName != nullptr) {
-            control->setAccessibleName(QString::fromUtf8(row.accessibleName));
-        }
-        if (row.accessibleDescription != nullptr) {
-            control->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
-        }
-        if (classic != nullptr) {
-            control->setStyle(classic);
-        }
+        ApplyCommonProperties(row, *control, style);
         controls[RowIndex(row.id)] = control;
     }
-    // Every control that can take the focus, a click-only one included, takes its place in the
-    // chain, so that Tab goes on from it to the next tab stop of the list.
-    std::vector<ControlId> order;
-    AppendInTabOrder(NoParent, order);
-    QWidget* previous = nullptr;
-    for (const ControlId id : order) {
-        QWidget* control = controls[RowIndex(id)];
-        if (control->focusPolicy() != Qt::NoFocus) {
-            if (previous != nullptr) {
-                QWidget::setTabOrder(previous, control);
-            }
-            previous = control;
-        }
-    }
+    ChainTabOrder(controls);
     return controls;
 }
 
@@ -219,12 +225,8 @@ void TForm1::ShowNotice(std::string_view text) {
 }
 
 TBitBtn* TForm1::FocusedButton() const {
-    for (TBitBtn* button : {BitBtn1, BitBtn2, BitBtn3}) {
-        if (button->hasFocus()) {
-            return button;
-        }
-    }
-    return nullptr;
+    const auto focused = std::ranges::find_if(buttons_, &QWidget::hasFocus);
+    return focused != buttons_.end() ? *focused : nullptr;
 }
 
 // The button that Enter would press carries the default frame: the focused button, or OK while
@@ -233,13 +235,9 @@ void TForm1::UpdateDefaultButton(QWidget* focused) {
     if (focused == nullptr || focused->window() != this) {
         return;
     }
-    TBitBtn* target = BitBtn2;
-    for (TBitBtn* button : {BitBtn1, BitBtn2, BitBtn3}) {
-        if (button == focused) {
-            target = button;
-        }
-    }
-    for (TBitBtn* button : {BitBtn1, BitBtn2, BitBtn3}) {
+    const auto onButton = std::ranges::find(buttons_, focused);
+    TBitBtn* const target = onButton != buttons_.end() ? *onButton : BitBtn2;
+    for (TBitBtn* button : buttons_) {
         button->setDefault(button == target);
     }
 }

@@ -2,8 +2,11 @@
 
 #include "app/application.h"
 #include "fare/fare_calculation.h"
-#include "ui/controls.h"
+#include "ui/bitbtn.h"
+#include "ui/edit.h"
 #include "ui/form1_layout.h"
+#include "ui/key_rules.h"
+#include "ui/panel_label.h"
 
 #include <array>
 
@@ -56,6 +59,8 @@ public:
     TBitBtn* const BitBtn3 = Built<ControlId::BitBtn3>();
 
 private:
+    // The buttons, for what they all share: the focus and the default frame.
+    const std::array<TBitBtn*, 3> buttons_{BitBtn1, BitBtn2, BitBtn3};
     // The letter marked in Close's caption, which is the one place that names it.
     const Qt::Key closeKey_ = AccessKey(*BitBtn3);
 

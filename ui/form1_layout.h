@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/glyphs.h"
+
 #include <QRect>
 #include <QSize>
 
@@ -16,8 +18,6 @@ enum class ControlClass { Panel, Label, Edit, BitBtn };
 
 // Fonts of the form: the window's own (12 px) or the large one (33 px) of the captions and texts.
 enum class ControlFont { Window, Large };
-
-enum class ButtonKind { None, Custom, Ok, Close };
 
 // What a panel offers besides showing its caption.
 enum class PanelUse {
@@ -62,8 +62,8 @@ struct ControlRow {
     Qt::Alignment alignment; // panels' caption
     bool singleBorder;
     PanelUse use;
-    ButtonKind kind;
-    int tabOrder; // within the parent; -1 for controls that take no focus
+    const GlyphData* glyph; // buttons: the one their kind gives, or their stored one
+    int tabOrder;           // within the parent; -1 for controls that take no focus
     // For screen readers; null where Qt's own is right. A display keeps its text as the name, as a
     // label does, so its caption goes into the description.
     const char* accessibleName;
@@ -92,25 +92,25 @@ inline constexpr Qt::Alignment Right = Qt::AlignRight;
 
 // clang-format off
 inline constexpr std::array Form1Controls = std::to_array<ControlRow>({
-    // id     name      class   parent    left top  w    h     text          font    align   single  use       kind                tab a11y name, description
-    {Panel1,  "Panel1", Panel,  NoParent, {16, 16, 473, 169},  "",           Window, Centre, false, Plain,    ButtonKind::None,    0, nullptr, nullptr},
-    {Label1,  "Label1", Label,  Panel1,   {24, 32, 66, 33},    "一般",       Large,  {},     false, Plain,    ButtonKind::None,   -1, nullptr, nullptr},
-    {Label2,  "Label2", Label,  Panel1,   {24, 88, 66, 33},    "学生",       Large,  {},     false, Plain,    ButtonKind::None,   -1, nullptr, nullptr},
-    {Panel2,  "Panel2", Panel,  Panel1,   {96, 80, 121, 41},   "Panel2",     Large,  Right,  false, Plain,    ButtonKind::None,    0, nullptr, "学生 料金"},
-    {Panel3,  "Panel3", Panel,  Panel1,   {96, 33, 121, 41},   "Panel3",     Large,  Right,  false, Plain,    ButtonKind::None,    1, nullptr, "一般 料金"},
-    {Label3,  "Label3", Label,  Panel1,   {224, 32, 33, 33},   "円",         Large,  {},     false, Plain,    ButtonKind::None,   -1, nullptr, nullptr},
-    {Label4,  "Label4", Label,  Panel1,   {224, 88, 33, 33},   "円",         Large,  {},     false, Plain,    ButtonKind::None,   -1, nullptr, nullptr},
-    {Edit1,   "Edit1",  Edit,   Panel1,   {272, 24, 121, 41},  "Edit1",      Large,  {},     false, Plain,    ButtonKind::None,    2, "一般 枚数", nullptr},
-    {Edit2,   "Edit2",  Edit,   Panel1,   {272, 80, 121, 41},  "Edit2",      Large,  {},     false, Plain,    ButtonKind::None,    3, "学生 枚数", nullptr},
-    {Label5,  "Label5", Label,  Panel1,   {400, 24, 33, 33},   "枚",         Large,  {},     false, Plain,    ButtonKind::None,   -1, nullptr, nullptr},
-    {Label6,  "Label6", Label,  Panel1,   {400, 80, 33, 33},   "枚",         Large,  {},     false, Plain,    ButtonKind::None,   -1, nullptr, nullptr},
-    {Panel4,  "Panel4", Panel,  NoParent, {48, 208, 273, 145}, "",           Window, Centre, false, Live,     ButtonKind::None,    1, nullptr, nullptr},
-    {Label7,  "Label7", Label,  Panel4,   {24, 16, 132, 33},   "合計料金",   Large,  {},     false, Plain,    ButtonKind::None,   -1, nullptr, nullptr},
-    {Panel5,  "Panel5", Panel,  Panel4,   {32, 72, 145, 41},   "abcd",       Large,  Right,  true,  Copyable, ButtonKind::None,    0, nullptr, "合計料金"},
-    {Label8,  "Label8", Label,  Panel4,   {184, 80, 33, 33},   "円",         Large,  {},     false, Plain,    ButtonKind::None,   -1, nullptr, nullptr},
-    {BitBtn1, "BitBtn1", BitBtn, NoParent, {360, 216, 105, 41}, "クリア",    Window, {},     false, Plain,    ButtonKind::Custom,  2, nullptr, nullptr},
-    {BitBtn2, "BitBtn2", BitBtn, NoParent, {360, 264, 105, 41}, "OK",        Window, {},     false, Plain,    ButtonKind::Ok,      3, nullptr, nullptr},
-    {BitBtn3, "BitBtn3", BitBtn, NoParent, {360, 312, 105, 41}, "閉じる(&C)", Window, {},    false, Plain,    ButtonKind::Close,   4, nullptr, nullptr},
+    // id     name      class   parent    left top  w    h     text          font    align   single  use       glyph          tab a11y name, description
+    {Panel1,  "Panel1", Panel,  NoParent, {16, 16, 473, 169},  "",           Window, Centre, false, Plain,    nullptr,        0, nullptr, nullptr},
+    {Label1,  "Label1", Label,  Panel1,   {24, 32, 66, 33},    "一般",       Large,  {},     false, Plain,    nullptr,       -1, nullptr, nullptr},
+    {Label2,  "Label2", Label,  Panel1,   {24, 88, 66, 33},    "学生",       Large,  {},     false, Plain,    nullptr,       -1, nullptr, nullptr},
+    {Panel2,  "Panel2", Panel,  Panel1,   {96, 80, 121, 41},   "Panel2",     Large,  Right,  false, Plain,    nullptr,        0, nullptr, "学生 料金"},
+    {Panel3,  "Panel3", Panel,  Panel1,   {96, 33, 121, 41},   "Panel3",     Large,  Right,  false, Plain,    nullptr,        1, nullptr, "一般 料金"},
+    {Label3,  "Label3", Label,  Panel1,   {224, 32, 33, 33},   "円",         Large,  {},     false, Plain,    nullptr,       -1, nullptr, nullptr},
+    {Label4,  "Label4", Label,  Panel1,   {224, 88, 33, 33},   "円",         Large,  {},     false, Plain,    nullptr,       -1, nullptr, nullptr},
+    {Edit1,   "Edit1",  Edit,   Panel1,   {272, 24, 121, 41},  "Edit1",      Large,  {},     false, Plain,    nullptr,        2, "一般 枚数", nullptr},
+    {Edit2,   "Edit2",  Edit,   Panel1,   {272, 80, 121, 41},  "Edit2",      Large,  {},     false, Plain,    nullptr,        3, "学生 枚数", nullptr},
+    {Label5,  "Label5", Label,  Panel1,   {400, 24, 33, 33},   "枚",         Large,  {},     false, Plain,    nullptr,       -1, nullptr, nullptr},
+    {Label6,  "Label6", Label,  Panel1,   {400, 80, 33, 33},   "枚",         Large,  {},     false, Plain,    nullptr,       -1, nullptr, nullptr},
+    {Panel4,  "Panel4", Panel,  NoParent, {48, 208, 273, 145}, "",           Window, Centre, false, Live,     nullptr,        1, nullptr, nullptr},
+    {Label7,  "Label7", Label,  Panel4,   {24, 16, 132, 33},   "合計料金",   Large,  {},     false, Plain,    nullptr,       -1, nullptr, nullptr},
+    {Panel5,  "Panel5", Panel,  Panel4,   {32, 72, 145, 41},   "abcd",       Large,  Right,  true,  Copyable, nullptr,        0, nullptr, "合計料金"},
+    {Label8,  "Label8", Label,  Panel4,   {184, 80, 33, 33},   "円",         Large,  {},     false, Plain,    nullptr,       -1, nullptr, nullptr},
+    {BitBtn1, "BitBtn1", BitBtn, NoParent, {360, 216, 105, 41}, "クリア",    Window, {},     false, Plain,    &BitBtn1Glyph,  2, nullptr, nullptr},
+    {BitBtn2, "BitBtn2", BitBtn, NoParent, {360, 264, 105, 41}, "OK",        Window, {},     false, Plain,    &OkGlyph,       3, nullptr, nullptr},
+    {BitBtn3, "BitBtn3", BitBtn, NoParent, {360, 312, 105, 41}, "閉じる(&C)", Window, {},    false, Plain,    &CloseGlyph,    4, nullptr, nullptr},
 });
 // clang-format on
 
@@ -152,6 +152,16 @@ constexpr bool TabOrdersUniqueWithinParent(std::span<const ControlRow> rows) {
                 rows[i].parent == rows[j].parent) {
                 return false;
             }
+        }
+    }
+    return true;
+}
+
+// Buttons, and only buttons, carry a glyph.
+constexpr bool GlyphsOnButtonsOnly(std::span<const ControlRow> rows) {
+    for (const ControlRow& row : rows) {
+        if ((row.cls == ControlClass::BitBtn) != (row.glyph != nullptr)) {
+            return false;
         }
     }
     return true;

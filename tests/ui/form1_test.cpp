@@ -3,10 +3,12 @@
 #include "fare/amount_format.h"
 #include "menu_texts.h"
 #include "qt_catalogue.h"
-#include "ui/controls.h"
+#include "ui/bitbtn.h"
+#include "ui/edit.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/glyphs.h"
+#include "ui/panel_label.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,0 +1,282 @@
+#include "ui/panel_label.h"
+
+#include "ui/accessible_interfaces.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QTextLayout>
+#include <qdrawutil.h>
+
+namespace {
+
+constexpr int BevelWidth = 1;
+constexpr int SingleBorderWidth = 2;
+
+// An action of the context menu, with its shortcut in the column that Qt's own menus show, worded
+// as the entries' menus word it: Qt's line edit translates its texts in its own context.
+QAction* AddAction(QMenu& menu, const char* text, QKeySequence::StandardKey key) {
+    return menu.addAction(QCoreApplication::translate("QLineEdit", text) + u'\t' +
+                          QKeySequence(key).toString(QKeySequence::NativeText));
+}
+
+} // namespace
+
+TPanel::TPanel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TPanel::SetSingleBorder(bool single) {
+    singleBorder_ = single;
+    update();
+}
+
+QRect TPanel::CaptionRect() const {
+    const int inset = BevelWidth + (singleBorder_ ? SingleBorderWidth : 0);
+    return rect().adjusted(inset, inset, -inset, -inset);
+}
+
+QFont TPanel::CaptionFont() const {
+    return FittingFont(font(), text(), CaptionRect().width());
+}
+
+void TPanel::LayOutCaption(QTextLayout& layout) const {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(layoutDirection());
+    layout.setText(text());
+    layout.setFont(CaptionFont());
+    layout.setTextOption(option);
+    const QRect room = CaptionRect();
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(room.width());
+    }
+    layout.endLayout();
+    if (!line.isValid()) {
+        return;
+    }
+    const qreal width = line.naturalTextWidth();
+    qreal x = room.left();
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (horizontal & Qt::AlignRight) {
+        x = room.left() + room.width() - width;
+    } else if (horizontal & Qt::AlignHCenter) {
+        x = room.left() + (room.width() - width) / 2;
+    }
+    layout.setPosition(QPointF(x, room.top() + (room.height() - line.height()) / 2));
+}
+
+void TPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QRect bevel = rect();
+    if (singleBorder_) {
+        qDrawWinPanel(&painter, bevel, palette(), true);
+        bevel.adjust(SingleBorderWidth, SingleBorderWidth, -SingleBorderWidth, -SingleBorderWidth);
+    }
+    qDrawShadePanel(&painter, bevel, palette(), false, BevelWidth,
+                    &palette().brush(QPalette::Button));
+    if (text().isEmpty()) {
+        return;
+    }
+    QTextLayout layout;
+    LayOutCaption(layout);
+    QList<QTextLayout::FormatRange> selection;
+    if (HasSelection()) {
+        QTextLayout::FormatRange range;
+        range.start = static_cast<int>(qMin(anchor_, cursor_));
+        range.length = static_cast<int>(qAbs(cursor_ - anchor_));
+        range.format.setBackground(palette().brush(QPalette::Highlight));
+        range.format.setForeground(palette().brush(QPalette::HighlightedText));
+        selection << range;
+    }
+    painter.setPen(palette().color(QPalette::ButtonText));
+    layout.draw(&painter, QPointF(), selection);
+}
+
+void TPanel::SetSelectable(bool selectable) {
+    selectable_ = selectable;
+    // Click focus only: Tab passes the panel by.
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    if (selectable) {
+        setCursor(Qt::IBeamCursor);
+    } else {
+        unsetCursor();
+    }
+    Select(0, 0);
+}
+
+bool TPanel::HasSelection() const {
+    return anchor_ != cursor_ && selectedCaption_ == text();
+}
+
+QString TPanel::SelectedText() const {
+    if (!HasSelection()) {
+        return {};
+    }
+    return text().mid(qMin(anchor_, cursor_), qAbs(cursor_ - anchor_));
+}
+
+void TPanel::Select(qsizetype anchor, qsizetype cursor) {
+    const qsizetype end = text().size();
+    anchor_ = qBound(0, anchor, end);
+    cursor_ = qBound(0, cursor, end);
+    selectedCaption_ = text();
+    update();
+}
+
+void TPanel::SelectAll() {
+    Select(0, text().size());
+}
+
+qsizetype TPanel::PositionAt(qreal x) const {
+    QTextLayout layout;
+    LayOutCaption(layout);
+    if (layout.lineCount() == 0) {
+        return 0;
+    }
+    return layout.lineAt(0).xToCursor(x - layout.position().x());
+}
+
+void TPanel::Copy() const {
+    if (HasSelection()) {
+        QGuiApplication::clipboard()->setText(SelectedText());
+    }
+}
+
+QMenu* TPanel::CreateContextMenu() {
+    auto* menu = new QMenu(this);
+    QAction* copy = AddAction(*menu, "&Copy", QKeySequence::Copy);
+    copy->setEnabled(HasSelection());
+    connect(copy, &QAction::triggered, this, [this] { Copy(); });
+    menu->addSeparator();
+    QAction* all = AddAction(*menu, "Select All", QKeySequence::SelectAll);
+    all->setEnabled(!text().isEmpty());
+    connect(all, &QAction::triggered, this, [this] { SelectAll(); });
+    return menu;
+}
+
+// The mouse selects with the left button: the one pressed, released or double-clicked, or held
+// while it moves.
+bool TPanel::Selects(const QMouseEvent& event) const {
+    const bool left = event.type() == QEvent::MouseMove ? (event.buttons() & Qt::LeftButton) != 0
+                                                        : event.button() == Qt::LeftButton;
+    return selectable_ && left;
+}
+
+void TPanel::mousePressEvent(QMouseEvent* event) {
+    if (!Selects(*event)) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    const qsizetype at = PositionAt(event->position().x());
+    Select(at, at);
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (!Selects(*event)) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    Select(anchor_, PositionAt(event->position().x()));
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (!Selects(*event)) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
+    ShareSelection();
+}
+
+// An amount is one word: a double click takes all of it, separators and sign included.
+void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!Selects(*event)) {
+        QLabel::mouseDoubleClickEvent(event);
+        return;
+    }
+    SelectAll();
+    ShareSelection();
+}
+
+// What the mouse selects is also the desktop's selection, for a middle click elsewhere.
+void TPanel::ShareSelection() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection()) {
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+    }
+}
+
+void TPanel::contextMenuEvent(QContextMenuEvent* event) {
+    if (!selectable_) {
+        QLabel::contextMenuEvent(event);
+        return;
+    }
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TPanel::keyPressEvent(QKeyEvent* event) {
+    if (selectable_ && event->matches(QKeySequence::Copy)) {
+        Copy();
+    } else if (selectable_ && event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else {
+        QLabel::keyPressEvent(event);
+    }
+}
+
+// The selection goes with the focus, as in an entry; the context menu and another window taking
+// the focus for a while leave it.
+void TPanel::focusOutEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        Select(0, 0);
+    }
+    QLabel::focusOutEvent(event);
+}
+
+void TPanel::MakeLiveRegion() {
+    InstallInterfaces();
+    liveRegion_ = true;
+}
+
+// Shown again, the notification is presented again: Qt 6.4 has no other way to have a screen
+// reader speak a change away from the focus.
+void TPanel::Announce() {
+    if (liveRegion_ && isVisible()) {
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+}
+
+QFont FittingFont(const QFont& font, const QString& text, int width) {
+    QFont fitting = font;
+    int pixelSize = font.pixelSize();
+    while (pixelSize > 1 && QFontMetrics(fitting).horizontalAdvance(text) > width) {
+        fitting.setPixelSize(--pixelSize);
+    }
+    return fitting;
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(false);
+    setFocusPolicy(Qt::NoFocus);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+
+class QMenu;
+class QTextLayout;
+
+// A panel: a raised one-pixel bevel on the button face with its caption on one line, centred
+// vertically. Built on QLabel so that screen readers get the caption as the accessible name,
+// exactly as for a label; it paints itself.
+class TPanel : public QLabel {
+public:
+    explicit TPanel(QWidget* parent = nullptr);
+
+    // Adds the sunken 3-D edge around the panel.
+    void SetSingleBorder(bool single);
+
+    // Where the caption may be drawn: inside the edge and the bevel.
+    QRect CaptionRect() const;
+    // The font the caption is drawn in: the panel's own, or a smaller size of it when the caption
+    // would not fit, so that no digit of an amount is ever cut off.
+    QFont CaptionFont() const;
+
+    // Lets the user select the caption with the mouse (a drag, or a double click for all of it)
+    // and copy it with Ctrl+C or the context menu. A click gives the panel the keyboard focus
+    // that copying needs; Tab never stops on it, and keys it does not use go to the window.
+    void SetSelectable(bool selectable);
+    // The selected part of the caption, exactly as shown; empty when nothing is selected.
+    QString SelectedText() const;
+    void SelectAll();
+    // The context menu of a selectable panel: コピー and すべてを選択, in Qt's words for the
+    // desktop's language. The caller owns it.
+    QMenu* CreateContextMenu();
+
+    // Makes the panel a live region for screen readers, before it is first shown: Announce then
+    // has them present what the panel holds, its captions and displays in reading order, without
+    // the keyboard focus moving. A hidden panel announces nothing.
+    void MakeLiveRegion();
+    bool IsLiveRegion() const { return liveRegion_; }
+    void Announce();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Lays the caption out on one line where it is drawn; a click and the drawing share it.
+    void LayOutCaption(QTextLayout& layout) const;
+    bool Selects(const QMouseEvent& event) const;
+    qsizetype PositionAt(qreal x) const;
+    bool HasSelection() const;
+    void Select(qsizetype anchor, qsizetype cursor);
+    void Copy() const;
+    void ShareSelection() const;
+
+    bool singleBorder_ = false;
+    bool selectable_ = false;
+    bool liveRegion_ = false;
+    // The selection runs from the anchor to the cursor, in characters of the caption it was made
+    // on; a new caption leaves nothing selected.
+    qsizetype anchor_ = 0;
+    qsizetype cursor_ = 0;
+    QString selectedCaption_;
+};
+
+// The largest size of `font`, no larger than it, in which `text` fits `width` pixels.
+QFont FittingFont(const QFont& font, const QString& text, int width);
+
+// A caption on its parent's colour, top left, never wrapped.
+class TLabel : public QLabel {
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+};
