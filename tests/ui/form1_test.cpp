@@ -68,6 +68,24 @@ void Key(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModi
     QTest::keyClick(form.windowHandle(), key, modifiers);
 }
 
+// Each key of `keys` through the window system, with the character a keyboard gives with it: a
+// letter in upper case with Shift, and the character itself with Ctrl, Alt or Meta held, as X11
+// gives it with Super (Qt's Meta) and other platforms with any of them.
+void PressKeys(TForm1& form, const QKeySequence& keys) {
+    for (int i = 0; i < keys.count(); ++i) {
+        const Qt::Key key = keys[i].key();
+        const Qt::KeyboardModifiers modifiers = keys[i].keyboardModifiers();
+        QString text;
+        if (const char ascii = QTest::keyToAscii(key); ascii != 0) {
+            text = QChar::fromLatin1(ascii);
+        }
+        if (modifiers & Qt::ShiftModifier) {
+            text = text.toUpper();
+        }
+        QTest::sendKeyEvent(QTest::Click, form.windowHandle(), key, text, modifiers);
+    }
+}
+
 // Through the window system, so that a second press in quick succession becomes a double click.
 void DoubleClick(QWidget* widget) {
     const QPoint centre = widget->mapTo(widget->window(), widget->rect().center());
@@ -107,7 +125,17 @@ constexpr ControlRow CheckedRow(ControlId id, std::optional<ControlId> parent, i
 }
 
 // What changes between the blinks the entry is watched for.
-enum class EntryChange { TypeDigit, CursorLeft, SelectLeft, Compose, FocusAway };
+enum class EntryChange {
+    TypeDigit,
+    CursorLeft,
+    SelectLeft,
+    Compose,
+    FocusAway,
+    EndAtEnd,
+    FlashTime,
+    AssistCursor,
+    AssistText
+};
 
 // Counts the cursor's blinks: the paints of part of the entry only.
 class BlinkCounter : public QObject {
@@ -617,6 +645,37 @@ void TestForm1::keys_data() {
     QTest::newRow("Alt+x on a button does nothing")
         << BitBtn1 << QKeySequence(Qt::AltModifier | Qt::Key_X) << BitBtn1 << true << "2"
         << "0" << BitBtn1;
+    // With Ctrl or Meta held a key is a command, even where the keyboard gives its character.
+    QTest::newRow("x in an entry is text")
+        << Edit1 << QKeySequence(Qt::Key_X) << Edit1 << true << "2x"
+        << "0" << BitBtn2;
+    QTest::newRow("Shift+x in an entry types X")
+        << Edit1 << QKeySequence(Qt::ShiftModifier | Qt::Key_X) << Edit1 << true << "2X"
+        << "0" << BitBtn2;
+    QTest::newRow("Ctrl+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::ControlModifier | Qt::Key_X) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Meta+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::MetaModifier | Qt::Key_X) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Ctrl+Alt+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_X) << Edit1 << true
+        << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Meta+Alt+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::MetaModifier | Qt::AltModifier | Qt::Key_X) << Edit1 << true
+        << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Ctrl+C on Close does nothing")
+        << BitBtn3 << QKeySequence(Qt::ControlModifier | Qt::Key_C) << BitBtn3 << true << "2"
+        << "0" << BitBtn3;
+    QTest::newRow("Meta+C on Clear does nothing")
+        << BitBtn1 << QKeySequence(Qt::MetaModifier | Qt::Key_C) << BitBtn1 << true << "2"
+        << "0" << BitBtn1;
+    QTest::newRow("Ctrl+Shift+C on OK does nothing")
+        << BitBtn2 << QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C) << BitBtn2
+        << true << "2"
+        << "0" << BitBtn2;
 }
 
 void TestForm1::keys() {
@@ -634,7 +693,7 @@ void TestForm1::keys() {
     form.Control(focus)->setFocus(Qt::TabFocusReason);
     form.Edit1->setText(QStringLiteral("2"));
 
-    QTest::keySequence(form.windowHandle(), keys);
+    PressKeys(form, keys);
 
     QCOMPARE(form.isVisible(), open);
     QCOMPARE(form.Edit1->text(), general);
@@ -816,6 +875,14 @@ void TestForm1::blinkingPaintsAsQt_data() {
         QTest::newRow(size + "a character selected") << length << EntryChange::SelectLeft;
         QTest::newRow(size + "a character composed") << length << EntryChange::Compose;
         QTest::newRow(size + "the focus away and back") << length << EntryChange::FocusAway;
+        // Qt shows the cursor at once on a key, though the key moves nothing.
+        QTest::newRow(size + "End at the end") << length << EntryChange::EndAtEnd;
+        QTest::newRow(size + "a new flash time") << length << EntryChange::FlashTime;
+        // Assistive technology changes the entry with no event to it.
+        QTest::newRow(size + "the cursor moved by assistive technology")
+            << length << EntryChange::AssistCursor;
+        QTest::newRow(size + "a digit replaced by assistive technology")
+            << length << EntryChange::AssistText;
     }
 }
 
@@ -853,6 +920,33 @@ void TestForm1::blinkingPaintsAsQt() {
         return looks.back() == Repainted(edit);
     };
     QVERIFY(watchBlinks());
+    // The change comes while the blinks are shown from the kept looks, with the cursor hidden: a
+    // look kept from before the change would then show where Qt shows the cursor.
+    const QRgb ink = edit->palette().color(QPalette::Text).rgb();
+    const auto inked = [ink](const QImage& look) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(look.constBits());
+        return std::count(pixels, pixels + look.sizeInBytes() / sizeof(QRgb), ink);
+    };
+    const auto cursorHiddenByLooks = [&] {
+        const int fromLooks = edit->BlinksFromLooks();
+        if (!QTest::qWaitFor([&] { return edit->BlinksFromLooks() > fromLooks; }, 5000)) {
+            return false;
+        }
+        QImage previous = OnScreen(edit);
+        for (int i = 0; i < 4; ++i) {
+            const int before = counter.blinks;
+            if (!QTest::qWaitFor([&] { return counter.blinks > before; }, 5000)) {
+                return false;
+            }
+            const QImage look = OnScreen(edit);
+            if (inked(look) < inked(previous)) {
+                return true;
+            }
+            previous = look;
+        }
+        return false;
+    };
+    QVERIFY(cursorHiddenByLooks());
 
     switch (change) {
     case EntryChange::TypeDigit:
@@ -873,7 +967,22 @@ void TestForm1::blinkingPaintsAsQt() {
         form.Edit2->setFocus(Qt::TabFocusReason);
         edit->setFocus(Qt::MouseFocusReason);
         break;
+    case EntryChange::EndAtEnd:
+        QTest::keyClick(edit, Qt::Key_End);
+        break;
+    case EntryChange::FlashTime:
+        QApplication::setCursorFlashTime(300);
+        break;
+    case EntryChange::AssistCursor:
+        QAccessible::queryAccessibleInterface(edit)->textInterface()->setCursorPosition(1);
+        break;
+    case EntryChange::AssistText:
+        QAccessible::queryAccessibleInterface(edit)->editableTextInterface()->replaceText(
+            1, 2, QStringLiteral("5"));
+        break;
     }
+    // The change's own paint, which may cover no more than the cursor, is no blink.
+    QApplication::sendPostedEvents();
     QVERIFY(watchBlinks());
     QVERIFY(boxes.Texts().isEmpty());
 }
