@@ -60,12 +60,10 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
     setValidator(new ZeroEndsText(this));
-    const auto forget = [this] { looks_.Forget(); };
-    connect(this, &QLineEdit::textChanged, this, forget);
-    connect(this, &QLineEdit::cursorPositionChanged, this, forget);
-    connect(this, &QLineEdit::selectionChanged, this, forget);
-    // Qt restarts the blinking with the cursor shown, without a tick.
-    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, forget);
+    // Qt restarts the blinking with the cursor shown, without a tick. Changes of the text, the
+    // cursor or the selection need no such signal: Qt repaints the whole entry for each.
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
+            [this] { looks_.Forget(); });
     for (QObject* child : children()) {
         if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) {
             lineControl_ = child;
@@ -94,7 +92,8 @@ bool TEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Whatever reaches the entry (keys, the mouse, the input method, focus, the window's activation,
-// palette, font, size, style) may change how it looks; blinking sends it nothing but the paint.
+// palette, font, size, style) may change how it looks, or restart the blinking with the cursor
+// shown, as a key does that moves nothing; blinking sends it nothing but the paint.
 bool TEdit::event(QEvent* event) {
     if (event->type() != QEvent::Paint) {
         looks_.Forget();
@@ -153,6 +152,18 @@ void TEdit::focusInEvent(QFocusEvent* event) {
 void TEdit::keyPressEvent(QKeyEvent* event) {
     if (IsAltCharacter(*event)) {
         event->ignore();
+        return;
+    }
+    // Qt's entry types the character of a key held with Meta, or with Ctrl and Alt (which X11 and
+    // Wayland never report for AltGr), as though it were plain. Without its character the key is
+    // only what it is as a command: Ctrl+C still copies, and a key that is no command is left to
+    // the window.
+    if (Held(*event).command && !event->text().isEmpty()) {
+        QKeyEvent command(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                          event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                          event->isAutoRepeat(), event->count(), event->device());
+        QLineEdit::keyPressEvent(&command);
+        event->setAccepted(command.isAccepted());
         return;
     }
     QLineEdit::keyPressEvent(event);

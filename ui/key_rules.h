@@ -24,8 +24,8 @@ struct HeldModifiers {
 };
 HeldModifiers Held(const QKeyEvent& event);
 
-// True for a character typed with Alt held (Shift aside, no Ctrl): such a character belongs to the
-// window's access keys, never to the text.
+// True for a character typed with Alt held (Shift aside, no Ctrl or Meta): such a character belongs
+// to the window's access keys, never to the text.
 bool IsAltCharacter(const QKeyEvent& event);
 
 // The key marked with '&' in a button's caption, Qt::Key_unknown when none is.

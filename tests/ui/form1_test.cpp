@@ -46,11 +46,12 @@ enum class Press { Enter, KeypadEnter, Click };
 // How the user selects the total before copying it.
 enum class SelectBy { DragOverLastDigits, DragOverAll, DoubleClick, MenuSelectAll, CtrlA };
 
-// How the user copies it.
-enum class CopyBy { CtrlC, Menu };
+// How the user copies it: Ctrl+C, maybe after another window had been active for a while, or the
+// context menu.
+enum class CopyBy { CtrlC, CtrlCAfterAnotherWindow, Menu };
 
 // What assistive technology asks of a control.
-enum class Assist { Press, SetTextContents, InsertText, DeleteText, SetValue };
+enum class Assist { Press, SetTextContents, InsertText, DeleteText, SetValue, SetSelection };
 
 // How the focus reaches an entry.
 enum class FocusBy { Tab, Click, ContextMenuClosing };
@@ -69,6 +70,24 @@ void Type(const QString& text) {
 // Through the window system, as a real key arrives: shortcuts and access keys apply.
 void Key(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(form.windowHandle(), key, modifiers);
+}
+
+// Each key of `keys` through the window system, with the character a keyboard gives with it: a
+// letter in upper case with Shift, and the character itself with Ctrl, Alt or Meta held, as X11
+// gives it with Super (Qt's Meta) and other platforms with any of them.
+void PressKeys(TForm1& form, const QKeySequence& keys) {
+    for (int i = 0; i < keys.count(); ++i) {
+        const Qt::Key key = keys[i].key();
+        const Qt::KeyboardModifiers modifiers = keys[i].keyboardModifiers();
+        QString text;
+        if (const char ascii = QTest::keyToAscii(key); ascii != 0) {
+            text = QChar::fromLatin1(ascii);
+        }
+        if (modifiers & Qt::ShiftModifier) {
+            text = text.toUpper();
+        }
+        QTest::sendKeyEvent(QTest::Click, form.windowHandle(), key, text, modifiers);
+    }
 }
 
 // Through the window system, so that a second press in quick succession becomes a double click.
@@ -110,7 +129,17 @@ constexpr ControlRow CheckedRow(ControlId id, std::optional<ControlId> parent, i
 }
 
 // What changes between the blinks the entry is watched for.
-enum class EntryChange { TypeDigit, CursorLeft, SelectLeft, Compose, FocusAway };
+enum class EntryChange {
+    TypeDigit,
+    CursorLeft,
+    SelectLeft,
+    Compose,
+    FocusAway,
+    EndAtEnd,
+    FlashTime,
+    AssistCursor,
+    AssistText
+};
 
 // Counts the cursor's blinks: the paints of part of the entry only.
 class BlinkCounter : public QObject {
@@ -625,6 +654,37 @@ void TestForm1::keys_data() {
     QTest::newRow("Alt+x on a button does nothing")
         << BitBtn1 << QKeySequence(Qt::AltModifier | Qt::Key_X) << BitBtn1 << true << "2"
         << "0" << BitBtn1;
+    // With Ctrl or Meta held a key is a command, even where the keyboard gives its character.
+    QTest::newRow("x in an entry is text")
+        << Edit1 << QKeySequence(Qt::Key_X) << Edit1 << true << "2x"
+        << "0" << BitBtn2;
+    QTest::newRow("Shift+x in an entry types X")
+        << Edit1 << QKeySequence(Qt::ShiftModifier | Qt::Key_X) << Edit1 << true << "2X"
+        << "0" << BitBtn2;
+    QTest::newRow("Ctrl+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::ControlModifier | Qt::Key_X) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Meta+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::MetaModifier | Qt::Key_X) << Edit1 << true << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Ctrl+Alt+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_X) << Edit1 << true
+        << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Meta+Alt+x in an entry types nothing")
+        << Edit1 << QKeySequence(Qt::MetaModifier | Qt::AltModifier | Qt::Key_X) << Edit1 << true
+        << "2"
+        << "0" << BitBtn2;
+    QTest::newRow("Ctrl+C on Close does nothing")
+        << BitBtn3 << QKeySequence(Qt::ControlModifier | Qt::Key_C) << BitBtn3 << true << "2"
+        << "0" << BitBtn3;
+    QTest::newRow("Meta+C on Clear does nothing")
+        << BitBtn1 << QKeySequence(Qt::MetaModifier | Qt::Key_C) << BitBtn1 << true << "2"
+        << "0" << BitBtn1;
+    QTest::newRow("Ctrl+Shift+C on OK does nothing")
+        << BitBtn2 << QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C) << BitBtn2
+        << true << "2"
+        << "0" << BitBtn2;
 }
 
 void TestForm1::keys() {
@@ -642,7 +702,7 @@ void TestForm1::keys() {
     form.Control(focus)->setFocus(Qt::TabFocusReason);
     form.Edit1->setText(QStringLiteral("2"));
 
-    QTest::keySequence(form.windowHandle(), keys);
+    PressKeys(form, keys);
 
     QCOMPARE(form.isVisible(), open);
     QCOMPARE(form.Edit1->text(), general);
@@ -824,6 +884,14 @@ void TestForm1::blinkingPaintsAsQt_data() {
         QTest::newRow(size + "a character selected") << length << EntryChange::SelectLeft;
         QTest::newRow(size + "a character composed") << length << EntryChange::Compose;
         QTest::newRow(size + "the focus away and back") << length << EntryChange::FocusAway;
+        // Qt shows the cursor at once on a key, though the key moves nothing.
+        QTest::newRow(size + "End at the end") << length << EntryChange::EndAtEnd;
+        QTest::newRow(size + "a new flash time") << length << EntryChange::FlashTime;
+        // Assistive technology changes the entry with no event to it.
+        QTest::newRow(size + "the cursor moved by assistive technology")
+            << length << EntryChange::AssistCursor;
+        QTest::newRow(size + "a digit replaced by assistive technology")
+            << length << EntryChange::AssistText;
     }
 }
 
@@ -861,6 +929,33 @@ void TestForm1::blinkingPaintsAsQt() {
         return looks.back() == Repainted(edit);
     };
     QVERIFY(watchBlinks());
+    // The change comes while the blinks are shown from the kept looks, with the cursor hidden: a
+    // look kept from before the change would then show where Qt shows the cursor.
+    const QRgb ink = edit->palette().color(QPalette::Text).rgb();
+    const auto inked = [ink](const QImage& look) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(look.constBits());
+        return std::count(pixels, pixels + look.sizeInBytes() / sizeof(QRgb), ink);
+    };
+    const auto cursorHiddenByLooks = [&] {
+        const int fromLooks = edit->BlinksFromLooks();
+        if (!QTest::qWaitFor([&] { return edit->BlinksFromLooks() > fromLooks; }, 5000)) {
+            return false;
+        }
+        QImage previous = OnScreen(edit);
+        for (int i = 0; i < 4; ++i) {
+            const int before = counter.blinks;
+            if (!QTest::qWaitFor([&] { return counter.blinks > before; }, 5000)) {
+                return false;
+            }
+            const QImage look = OnScreen(edit);
+            if (inked(look) < inked(previous)) {
+                return true;
+            }
+            previous = look;
+        }
+        return false;
+    };
+    QVERIFY(cursorHiddenByLooks());
 
     switch (change) {
     case EntryChange::TypeDigit:
@@ -881,7 +976,22 @@ void TestForm1::blinkingPaintsAsQt() {
         form.Edit2->setFocus(Qt::TabFocusReason);
         edit->setFocus(Qt::MouseFocusReason);
         break;
+    case EntryChange::EndAtEnd:
+        QTest::keyClick(edit, Qt::Key_End);
+        break;
+    case EntryChange::FlashTime:
+        QApplication::setCursorFlashTime(300);
+        break;
+    case EntryChange::AssistCursor:
+        QAccessible::queryAccessibleInterface(edit)->textInterface()->setCursorPosition(1);
+        break;
+    case EntryChange::AssistText:
+        QAccessible::queryAccessibleInterface(edit)->editableTextInterface()->replaceText(
+            1, 2, QStringLiteral("5"));
+        break;
     }
+    // The change's own paint, which may cover no more than the cursor, is no blink.
+    QApplication::sendPostedEvents();
     QVERIFY(watchBlinks());
     QVERIFY(boxes.Texts().isEmpty());
 }
@@ -1508,6 +1618,7 @@ void TestForm1::assistBehindBox_data() {
     QTest::newRow("entry text inserted") << Edit2 << Assist::InsertText << "x|57|shown|1";
     QTest::newRow("entry text deleted") << Edit2 << Assist::DeleteText << "x||shown|1";
     QTest::newRow("entry value set") << Edit2 << Assist::SetValue << "x|5|shown|1";
+    QTest::newRow("entry selection set") << Edit2 << Assist::SetSelection << "x|[7]|shown|1";
 }
 
 // A box keeps the keys and the mouse from the window; what assistive technology asks of the
@@ -1543,11 +1654,22 @@ void TestForm1::assistBehindBox() {
         case Assist::SetValue:
             accessible->setText(QAccessible::Value, QStringLiteral("5"));
             break;
+        case Assist::SetSelection:
+            accessible->textInterface()->setSelection(0, 0, 1);
+            break;
         }
+    };
+    // An entry's text, its selection in brackets.
+    const auto shown = [](const QLineEdit* entry) {
+        QString text = entry->text();
+        if (entry->hasSelectedText()) {
+            text.insert(entry->selectionEnd(), u']').insert(entry->selectionStart(), u'[');
+        }
+        return text;
     };
     int opened = 0;
     const auto state = [&] {
-        return QStringList{form.Edit1->text(), form.Edit2->text(),
+        return QStringList{shown(form.Edit1), shown(form.Edit2),
                            form.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
                            QString::number(opened)}
             .join(u'|');
@@ -1800,6 +1922,8 @@ void TestForm1::copyTotal_data() {
     QTest::newRow("menu's select all, Ctrl+C")
         << large << SelectBy::MenuSelectAll << CopyBy::CtrlC << large;
     QTest::newRow("Ctrl+A after a click, Ctrl+C") << "0" << SelectBy::CtrlA << CopyBy::CtrlC << "0";
+    QTest::newRow("double click, another window active and back, Ctrl+C")
+        << "8,800" << SelectBy::DoubleClick << CopyBy::CtrlCAfterAnotherWindow << "8,800";
 }
 
 // The total can be selected with the mouse and copied exactly as shown, digits, separators and
@@ -1849,7 +1973,14 @@ void TestForm1::copyTotal() {
     QCOMPARE(panel->SelectedText(), copied);
     QCOMPARE(QApplication::clipboard()->text(), QString());
 
-    if (copy == CopyBy::CtrlC) {
+    if (copy == CopyBy::CtrlCAfterAnotherWindow) {
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+    if (copy != CopyBy::Menu) {
         QCOMPARE(Name(QApplication::focusWidget()), QStringLiteral("Panel5"));
         Key(form, Qt::Key_C, Qt::ControlModifier);
     } else {
