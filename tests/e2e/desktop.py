@@ -381,9 +381,10 @@ class Desktop:
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
 
     @staticmethod
-    def close_box(title):
-        """The window manager's close of the window, as its title bar's close box does."""
-        subprocess.run(["wmctrl", "-c", title], check=True)
+    def close_box(title, strict=True):
+        """The window manager's close of the window, as its title bar's close box does; unless
+        strict, a window that is not there is no failure."""
+        subprocess.run(["wmctrl", "-c", title], check=strict)
 
     @staticmethod
     def showing(node):
@@ -677,10 +678,11 @@ class WaylandDesktop(Desktop):
         subprocess.run(["wtype", *self._SETTLE, "-d", "20", text], check=True)
 
     @staticmethod
-    def close_box(title):
-        """The compositor's close of the window, as a title bar's close box or a dock does."""
-        subprocess.run(["swaymsg", f'[title="{title}"] kill'], check=True,
-                       stdout=subprocess.DEVNULL)
+    def close_box(title, strict=True):
+        """The compositor's close of the window, as a title bar's close box or a dock does;
+        unless strict, a window that is not there is no failure."""
+        subprocess.run(["swaymsg", f'[title="{title}"] kill'], check=strict,
+                       stdout=subprocess.DEVNULL, stderr=None if strict else subprocess.DEVNULL)
 
     @staticmethod
     def windows():

@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-from desktop import (Atspi, Desktop, InputMethodDesktop, ScreenReaderDesktop, Skipped,
+from desktop import (Atspi, Desktop, GLib, InputMethodDesktop, ScreenReaderDesktop, Skipped,
                      TestFailure, WaylandDesktop, as_nobody_args, check, orca_version)
 
 GENERAL, STUDENT = "一般 枚数", "学生 枚数"
@@ -183,6 +183,46 @@ def close(desktop, program):
         act(form)
         code = desktop.exit_code()
         check(code == 0, f"{way}: exit code {code}")
+    close_behind_boxes(desktop, program)
+
+
+def close_behind_boxes(desktop, program):
+    """The window manager's close of the window while a box is up waits for the box: the box
+    stays, and once it is dismissed the window is back with the focus where it was, and the next
+    close ends the program with exit code 0. The box is dismissed by its own close request, sent
+    after the window's through the same window manager, so the program has had the window's
+    first."""
+    for what, typed, text in (("error box", "2x", "'2x' は整数ではありません."),
+                              ("notice box", "", NOTICE)):
+        form, c = fare_window(desktop, program)
+        desktop.wait_focus(form, GENERAL)
+        if typed:
+            desktop.type(typed)
+            desktop.wait_text(c["edit1"], typed, "the general count")
+        desktop.keys("Return")
+        box = desktop.box()
+        desktop.wait_for(f"the {what}'s text", lambda: text in desktop.texts(box))
+        desktop.close_box("Form1")
+        desktop.close_box(TITLE, strict=False)  # gone already if the program ended
+
+        def back():
+            if desktop.program.poll() is not None:
+                return True
+            try:
+                focus = desktop.focused(form)
+                return not desktop.boxes() and focus is not None and focus.get_name() == GENERAL
+            except GLib.Error:
+                return False
+        desktop.wait_for(f"the window back after the {what}", back)
+        check(desktop.program.poll() is None,
+              f"the close behind the {what} ended the program (exit code "
+              f"{desktop.program.returncode})")
+        desktop.keys("ctrl+a")
+        desktop.type("5")
+        desktop.wait_text(c["edit1"], "5", f"the general count typed after the {what}")
+        desktop.close_box("Form1")
+        code = desktop.exit_code()
+        check(code == 0, f"the close after the {what}: exit code {code}")
 
 
 def alt_keys(desktop, program):
@@ -220,7 +260,8 @@ def wayland(desktop, program):
     """Under a Wayland compositor without XWayland: the program runs as a native client whose app
     id is the desktop entry's, takes keys, opens both boxes over the window with the compositor's
     focus, sends the keys after each box to the entry that had them, and ends with exit code 0 on
-    the compositor's close, on 閉じる and on SIGTERM."""
+    the compositor's close, on 閉じる and on SIGTERM; the compositor's close of the window while a
+    box is up waits for the box, as on X."""
     def box_on_top(what):
         box = desktop.box()
         desktop.wait_for(f"the {what} to hold the compositor's focus",
@@ -265,6 +306,8 @@ def wayland(desktop, program):
     desktop.keys("alt+c")
     code = desktop.exit_code()
     check(code == 0, f"閉じる: exit code {code}")
+
+    close_behind_boxes(desktop, program)
 
     form, c = fare_window(desktop, program)
     desktop.wait_focus(form, GENERAL)
