@@ -6,6 +6,7 @@
 #include "ui/glyphs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleFactory>
@@ -261,4 +262,15 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         return; // no other access key: the character changes nothing
     }
     TForm::keyPressEvent(event);
+}
+
+// Qt refuses a window system's close of a window behind a modal box, but the Wayland plugin
+// closes the window directly, which would end the program under the box. A close from the
+// application itself (a signal, the session's end) closes the box first, so it still goes through.
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (QApplication::activeModalWidget() != nullptr) {
+        event->ignore();
+        return;
+    }
+    TForm::closeEvent(event);
 }

@@ -383,9 +383,10 @@ class Desktop:
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
 
     @staticmethod
-    def close_box(title):
-        """The window manager's close of the window, as its title bar's close box does."""
-        subprocess.run(["wmctrl", "-c", title], check=True)
+    def close_box(title, strict=True):
+        """The window manager's close of the window, as its title bar's close box does; unless
+        strict, a window that is not there is no failure."""
+        subprocess.run(["wmctrl", "-c", title], check=strict)
 
     @staticmethod
     def showing(node):
@@ -603,6 +604,7 @@ class WaylandDesktop(Desktop):
     a native Wayland client. Keys come through the compositor's virtual keyboard (wtype)."""
 
     NEEDS = ("sway", "swaymsg", "wtype")
+    RESOLUTION = "1024x768"
 
     def _start_display(self):
         # sway refuses to run as root; as root it runs as nobody, in a runtime folder of its own
@@ -622,7 +624,7 @@ class WaylandDesktop(Desktop):
         with open(config, "w", encoding="utf-8") as f:
             # Windows keep their own size, as on a desktop that does not tile.
             f.write("xwayland disable\n"
-                    "output HEADLESS-1 resolution 1024x768\n"
+                    f"output HEADLESS-1 resolution {self.RESOLUTION}\n"
                     'for_window [app_id=".*"] floating enable\n'
                     f"exec echo > {fifo}\n")
         os.chmod(config, 0o644)
@@ -679,10 +681,11 @@ class WaylandDesktop(Desktop):
         subprocess.run(["wtype", *self._SETTLE, "-d", "20", text], check=True)
 
     @staticmethod
-    def close_box(title):
-        """The compositor's close of the window, as a title bar's close box or a dock does."""
-        subprocess.run(["swaymsg", f'[title="{title}"] kill'], check=True,
-                       stdout=subprocess.DEVNULL)
+    def close_box(title, strict=True):
+        """The compositor's close of the window, as a title bar's close box or a dock does;
+        unless strict, a window that is not there is no failure."""
+        subprocess.run(["swaymsg", f'[title="{title}"] kill'], check=strict,
+                       stdout=subprocess.DEVNULL, stderr=None if strict else subprocess.DEVNULL)
 
     @staticmethod
     def windows():
@@ -696,6 +699,81 @@ class WaylandDesktop(Desktop):
                 found.append((node.get("name"), node.get("app_id"), node.get("focused")))
             stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
         return found
+
+
+class ScaledWaylandDesktop(WaylandDesktop):
+    """The Wayland desktop whose output's scale can change, with screenshots of it (grim). Its
+    size gives a whole logical size at 1.25 and at 1.5: grim fits a truncated one back to the
+    output's pixels, and that resampling would blur every shot."""
+
+    NEEDS = WaylandDesktop.NEEDS + ("grim",)
+    RESOLUTION = "960x720"
+
+    @staticmethod
+    def set_scale(scale):
+        subprocess.run(["swaymsg", f"output HEADLESS-1 scale {scale}"], check=True,
+                       stdout=subprocess.DEVNULL)
+
+    @staticmethod
+    def _window(title):
+        tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree", "-r"], check=True,
+                                         capture_output=True, text=True).stdout)
+        stack = [tree]
+        while stack:
+            node = stack.pop()
+            if node.get("pid") and node.get("name") == title:
+                return node
+            stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
+        raise TestFailure(f'the compositor has no window "{title}"')
+
+    def content(self, title):
+        """The window's content (x, y, width, height), in the output's logical pixels."""
+        node = self._window(title)
+        outer, inner = node["rect"], node["window_rect"]
+        return outer["x"] + inner["x"], outer["y"] + inner["y"], inner["width"], inner["height"]
+
+    def move_content(self, title, x, y):
+        """Moves the window so that its content's top left corner is at (x, y)."""
+        node = self._window(title)
+        # The position is the title bar's, above the border round the content.
+        inner, bar = node["window_rect"], node["deco_rect"]
+        subprocess.run(["swaymsg", f'[title="{title}"] move position '
+                        f'{x - inner["x"]} {y - inner["y"] - bar["height"]}'],
+                       check=True, stdout=subprocess.DEVNULL)
+        self.wait_for(f"the window's content at {x}, {y}",
+                      lambda: self.content(title)[:2] == (x, y))
+
+    def shot(self):
+        """The output as it is shown: a Shot of its device pixels."""
+        path = os.path.join(self._dir, "shot.ppm")
+        subprocess.run(["grim", "-t", "ppm", path], check=True)
+        with open(path, "rb") as f:
+            return Shot.from_ppm(f.read())
+
+
+class Shot:
+    """A screenshot's pixels: (r, g, b) by device pixel."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self._pixels = width, height, pixels
+
+    @classmethod
+    def from_ppm(cls, data):
+        # P6, width, height and the largest value, each followed by one white space.
+        fields = data.split(maxsplit=4)
+        check(fields[0] == b"P6" and fields[3] == b"255", "the screenshot is no 8-bit PPM")
+        width, height = int(fields[1]), int(fields[2])
+        header = len(b" ".join(fields[:4])) + 1
+        return cls(width, height, data[header:header + 3 * width * height])
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self._pixels[i:i + 3])
+
+    def crop(self, x, y, width, height):
+        """The pixels of a rectangle, row by row, as bytes: for comparing two shots."""
+        return b"".join(self._pixels[3 * (row * self.width + x):3 * (row * self.width + x + width)]
+                        for row in range(y, y + height))
 
 
 def _last_lines(text, count):

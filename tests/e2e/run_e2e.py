@@ -9,14 +9,16 @@ the input method or the screen reader is not installed, or the user's own screen
 """
 import os
 import pwd
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 
-from desktop import (Atspi, Desktop, InputMethodDesktop, ScreenReaderDesktop, Skipped,
-                     TestFailure, WaylandDesktop, as_nobody_args, check, orca_version)
+from desktop import (Atspi, Desktop, GLib, InputMethodDesktop, ScaledWaylandDesktop,
+                     ScreenReaderDesktop, Skipped, TestFailure, WaylandDesktop, as_nobody_args,
+                     check, orca_version)
 
 GENERAL, STUDENT = "一般 枚数", "学生 枚数"
 NOTICE = "枚数を入力してください"
@@ -183,6 +185,46 @@ def close(desktop, program):
         act(form)
         code = desktop.exit_code()
         check(code == 0, f"{way}: exit code {code}")
+    close_behind_boxes(desktop, program)
+
+
+def close_behind_boxes(desktop, program):
+    """The window manager's close of the window while a box is up waits for the box: the box
+    stays, and once it is dismissed the window is back with the focus where it was, and the next
+    close ends the program with exit code 0. The box is dismissed by its own close request, sent
+    after the window's through the same window manager, so the program has had the window's
+    first."""
+    for what, typed, text in (("error box", "2x", "'2x' は整数ではありません."),
+                              ("notice box", "", NOTICE)):
+        form, c = fare_window(desktop, program)
+        desktop.wait_focus(form, GENERAL)
+        if typed:
+            desktop.type(typed)
+            desktop.wait_text(c["edit1"], typed, "the general count")
+        desktop.keys("Return")
+        box = desktop.box()
+        desktop.wait_for(f"the {what}'s text", lambda: text in desktop.texts(box))
+        desktop.close_box("Form1")
+        desktop.close_box(TITLE, strict=False)  # gone already if the program ended
+
+        def back():
+            if desktop.program.poll() is not None:
+                return True
+            try:
+                focus = desktop.focused(form)
+                return not desktop.boxes() and focus is not None and focus.get_name() == GENERAL
+            except GLib.Error:
+                return False
+        desktop.wait_for(f"the window back after the {what}", back)
+        check(desktop.program.poll() is None,
+              f"the close behind the {what} ended the program (exit code "
+              f"{desktop.program.returncode})")
+        desktop.keys("ctrl+a")
+        desktop.type("5")
+        desktop.wait_text(c["edit1"], "5", f"the general count typed after the {what}")
+        desktop.close_box("Form1")
+        code = desktop.exit_code()
+        check(code == 0, f"the close after the {what}: exit code {code}")
 
 
 def alt_keys(desktop, program):
@@ -220,7 +262,8 @@ def wayland(desktop, program):
     """Under a Wayland compositor without XWayland: the program runs as a native client whose app
     id is the desktop entry's, takes keys, opens both boxes over the window with the compositor's
     focus, sends the keys after each box to the entry that had them, and ends with exit code 0 on
-    the compositor's close, on 閉じる and on SIGTERM."""
+    the compositor's close, on 閉じる and on SIGTERM; the compositor's close of the window while a
+    box is up waits for the box, as on X."""
     def box_on_top(what):
         box = desktop.box()
         desktop.wait_for(f"the {what} to hold the compositor's focus",
@@ -266,11 +309,103 @@ def wayland(desktop, program):
     code = desktop.exit_code()
     check(code == 0, f"閉じる: exit code {code}")
 
+    close_behind_boxes(desktop, program)
+
     form, c = fare_window(desktop, program)
     desktop.wait_focus(form, GENERAL)
     desktop.terminate()
     code = desktop.exit_code()
     check(code == 0, f"SIGTERM: exit code {code}")
+
+
+SCALE = 1.5
+# What the program attaches: the client area of 520 × 381 at 1.5, its last half row included.
+SCALED_BUFFER = (780, 572)
+
+
+def wayland_scale(desktop, program):
+    """Started on an output of scale 1.5, the window is drawn at 1.5 itself, through the
+    compositor's fractional scale, and not drawn at 2 for the compositor to shrink: the program's
+    buffer is the client area at 1.5, and in the shot the OK glyph shows only the colours it has
+    at 1, at 1.5 times the size within a pixel, and the OK button's left edge shows the colours it
+    has at 1 in the same order, none blended. Qt 6.4 and sway 1.7 have no fractional scale: the
+    program draws at 2 and the compositor shrinks; that much is checked, and the rest skipped.
+
+    A client area of odd height is half a device row short of whole at 1.5, and sway fits its
+    rows to the output's by where the window's top lies: at an even logical row they meet."""
+    at_one, _ = scaled_look(desktop, program, 1)
+    at_scale, protocol = scaled_look(desktop, program, SCALE)
+    buffers = [(int(w), int(h)) for w, h in re.findall(
+        r"create_buffer\(new id wl_buffer[#@]\d+, \d+, (\d+), (\d+),", protocol)]
+    # The window's, not the cursor's; the last, made once the program knew the scale.
+    window = [size for size in buffers if size[0] >= 520 and size[1] >= 381]
+    check(window, "the program made no buffer for its window")
+    last = window[-1]
+    if '"wp_fractional_scale_manager_v1"' not in protocol:
+        check(re.search(r"set_buffer_scale\(2\)", protocol) and last == (1040, 762),
+              f"without fractional scale the window is not drawn at 2: buffer {last}")
+        raise Skipped("the compositor offers no fractional scale (sway 1.7 has none, nor has Qt "
+                      f"6.4): the window is drawn at 2 and the compositor shrinks it to {SCALE}")
+    check(last == SCALED_BUFFER,
+          f"the window's buffer is {last}, not {SCALED_BUFFER}: drawn at another scale")
+    blended = at_scale["colours"] - at_one["colours"]
+    check(not blended, f"the OK glyph at {SCALE} shows colours it has not at 1: {sorted(blended)}")
+    for axis, one, scaled in zip("xy", at_one["size"], at_scale["size"]):
+        check(abs(scaled - one * SCALE) <= 1,
+              f"the OK glyph is {scaled} device pixels in {axis} at {SCALE}, {one} at 1")
+    check(at_scale["edge"] == at_one["edge"],
+          f"the OK button's left edge at {SCALE} is {at_scale['edge']}, at 1 {at_one['edge']}")
+
+
+def scaled_look(desktop, program, scale):
+    """Starts the program on the output at this scale, with its window's content at an even
+    logical place, and returns the OK button's look and what the program said in the Wayland
+    protocol; then Alt+C ends the program, with exit code 0."""
+    desktop.set_scale(scale)
+    path = os.path.join(desktop.folder, f"wayland-protocol-{scale}.log")
+    with open(path, "wb") as log:
+        desktop.launch(program, env={"WAYLAND_DEBUG": "1"}, stderr=log)
+    form = desktop.window("Form1")
+    desktop.wait_focus(form, GENERAL)
+    desktop.move_content("Form1", 60, 50)
+    look = ok_button_look(desktop, desktop.widget(form, "the OK button", name="OK"), scale)
+    closes(desktop, f"Alt+C at {scale}", "alt+c")
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return look, f.read()
+
+
+def ok_button_look(desktop, ok, scale):
+    """The OK button in a shot of the output, once two shots in a row agree: the colours of its
+    glyph's box (the green pixels' bounding box and a pixel round it), that box's size in device
+    pixels, and the colours across its left edge at half its height, a run of one colour once."""
+    x, y, _, _ = desktop.content("Form1")
+    extents = ok.get_extents(Atspi.CoordType.WINDOW)
+    left, top = round((x + extents.x) * scale), round((y + extents.y) * scale)
+    width, height = round(extents.width * scale), round(extents.height * scale)
+    shots = [desktop.shot()]
+
+    def settled():
+        shots.append(desktop.shot())
+        return shots[-1].crop(left, top, width, height) == shots[-2].crop(left, top, width,
+                                                                          height)
+    desktop.wait_for(f"the OK button to settle at {scale}", settled)
+    shot = shots[-1]
+    greens = [(i, j) for j in range(top, top + height) for i in range(left, left + width // 2)
+              if _green(*shot.pixel(i, j))]
+    check(greens, f"no green OK glyph in the shot at {scale}")
+    x0, x1 = min(i for i, _ in greens), max(i for i, _ in greens)
+    y0, y1 = min(j for _, j in greens), max(j for _, j in greens)
+    colours = {shot.pixel(i, j) for j in range(y0 - 1, y1 + 2) for i in range(x0 - 1, x1 + 2)}
+    edge = []
+    for i in range(left - 2, left + round(5 * scale)):
+        colour = shot.pixel(i, top + height // 2)
+        if not edge or edge[-1] != colour:
+            edge.append(colour)
+    return {"colours": colours, "size": (x1 - x0 + 1, y1 - y0 + 1), "edge": edge}
+
+
+def _green(red, green, blue):
+    return green - max(red, blue) >= 64
 
 
 def input_method(desktop, program):
@@ -428,7 +563,7 @@ def accessibility_bus_stopped(desktop, program):
 
 SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, invalid_count,
                                      empty_notice, close, alt_keys, sigterm_in_notice, wayland,
-                                     input_method, screen_reader, silent_buses,
+                                     wayland_scale, input_method, screen_reader, silent_buses,
                                      accessibility_bus_stopped)}
 
 
@@ -463,7 +598,7 @@ def main():
         print(f"{program} is not built yet")
         return 77
     own_desktops = {"input_method": InputMethodDesktop, "wayland": WaylandDesktop,
-                    "screen_reader": ScreenReaderDesktop}
+                    "wayland_scale": ScaledWaylandDesktop, "screen_reader": ScreenReaderDesktop}
     if scenario in own_desktops:
         missing = [tool for tool in own_desktops[scenario].NEEDS if not shutil.which(tool)]
         if missing:

@@ -328,6 +328,8 @@ private slots:
     void invalidCountQuotedAsShown();
     void assistBehindBox_data();
     void assistBehindBox();
+    void closeWaitsForBox_data();
+    void closeWaitsForBox();
     void contextMenuIsJapanese_data();
     void contextMenuIsJapanese();
     void geometry_data();
@@ -1695,6 +1697,37 @@ void TestForm1::assistBehindBox() {
 
     act();
     QCOMPARE(state(), after);
+}
+
+void TestForm1::closeWaitsForBox_data() {
+    QTest::addColumn<QString>("count");
+    QTest::newRow("notice box") << QString();
+    QTest::newRow("error box") << QStringLiteral("x");
+}
+
+// A close of the window's own, as the Wayland plugin makes of the compositor's request, passes
+// Qt's refusal of a window system's close behind a modal box.
+void TestForm1::closeWaitsForBox() {
+    QFETCH(QString, count);
+    TForm1 form;
+    QVERIFY(ShowActive(form));
+    QString behind;
+    const BoxWatcher boxes([&](MessageDialog* box) {
+        QTimer::singleShot(0, box, [&, box] {
+            form.windowHandle()->close();
+            behind = QStringLiteral("window %1, box %2")
+                         .arg(form.isVisible() ? "shown" : "hidden",
+                              box->isVisible() ? "shown" : "hidden");
+            box->OkButton()->click();
+        });
+    });
+    form.Edit1->setText(count);
+
+    Key(form, Qt::Key_Return);
+    QCOMPARE(behind, QStringLiteral("window shown, box shown"));
+    QVERIFY(form.isVisible());
+    QVERIFY(form.windowHandle()->close());
+    QVERIFY(!form.isVisible());
 }
 
 void TestForm1::contextMenuIsJapanese_data() {
