@@ -138,9 +138,9 @@ void TestFonts::window() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("FONTCONFIG_FILE"), file);
     environment.insert(QString::fromLatin1(JapaneseFontVariable), family);
-    if (!locale.isEmpty()) {
-        environment.insert(QStringLiteral("LC_ALL"), locale);
-    }
+    // Under a locale that is not UTF-8 (a fresh root's C) Qt itself warns on stderr.
+    environment.insert(QStringLiteral("LC_ALL"),
+                       locale.isEmpty() ? QStringLiteral("C.UTF-8") : locale);
     QProcess run;
     run.setProcessEnvironment(environment);
     run.start(QCoreApplication::applicationFilePath(), {});
