@@ -138,18 +138,23 @@ enum class EntryChange {
     EndAtEnd,
     FlashTime,
     AssistCursor,
-    AssistText
+    AssistText,
+    Align
 };
 
-// Counts the cursor's blinks: the paints of part of the entry only.
+// Counts the cursor's blinks, the paints of part of the entry only, and the events other than
+// paints.
 class BlinkCounter : public QObject {
 public:
     int blinks = 0;
+    int others = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             const auto* widget = static_cast<QWidget*>(watched);
             blinks += static_cast<QPaintEvent*>(event)->region().boundingRect() != widget->rect();
+        } else {
+            ++others;
         }
         return false;
     }
@@ -894,6 +899,8 @@ void TestForm1::blinkingPaintsAsQt_data() {
             << length << EntryChange::AssistCursor;
         QTest::newRow(size + "a digit replaced by assistive technology")
             << length << EntryChange::AssistText;
+        // Qt only repaints the entry for it: its paint is all that tells of the change.
+        QTest::newRow(size + "the text aligned anew") << length << EntryChange::Align;
     }
 }
 
@@ -914,8 +921,9 @@ void TestForm1::blinkingPaintsAsQt() {
     BlinkCounter counter;
     edit->installEventFilter(&counter);
 
+    std::vector<QImage> looks;
     const auto watchBlinks = [&] {
-        std::vector<QImage> looks;
+        looks.clear();
         for (int i = 0; i < 6; ++i) {
             const int before = counter.blinks;
             if (!QTest::qWaitFor([&] { return counter.blinks > before; }, 5000)) {
@@ -931,6 +939,7 @@ void TestForm1::blinkingPaintsAsQt() {
         return looks.back() == Repainted(edit);
     };
     QVERIFY(watchBlinks());
+    const std::vector<QImage> looksBefore = looks;
     // The change comes while the blinks are shown from the kept looks, with the cursor hidden: a
     // look kept from before the change would then show where Qt shows the cursor.
     const QRgb ink = edit->palette().color(QPalette::Text).rgb();
@@ -959,6 +968,7 @@ void TestForm1::blinkingPaintsAsQt() {
     };
     QVERIFY(cursorHiddenByLooks());
 
+    const int othersBefore = counter.others;
     switch (change) {
     case EntryChange::TypeDigit:
         QTest::keyClick(edit, Qt::Key_5);
@@ -991,10 +1001,20 @@ void TestForm1::blinkingPaintsAsQt() {
         QAccessible::queryAccessibleInterface(edit)->editableTextInterface()->replaceText(
             1, 2, QStringLiteral("5"));
         break;
+    case EntryChange::Align:
+        edit->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+        break;
     }
     // The change's own paint, which may cover no more than the cursor, is no blink.
     QApplication::sendPostedEvents();
     QVERIFY(watchBlinks());
+    if (change == EntryChange::Align) {
+        // Only its paint told the entry; a grab paints through the entry too, so it would match a
+        // stale look: what must not show is a look from before the change.
+        QCOMPARE(counter.others, othersBefore);
+        QVERIFY(std::find_first_of(looks.begin(), looks.end(), looksBefore.begin(),
+                                   looksBefore.end()) == looks.end());
+    }
     QVERIFY(boxes.Texts().isEmpty());
 }
 
