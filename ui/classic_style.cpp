@@ -213,6 +213,13 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         frame.palette.setColor(QPalette::Midlight, option->palette.color(QPalette::Window));
         if (dark) {
             frame.palette = ReadableBevels(frame.palette);
+            // A theme may give entries a ground of their own (GTK's Adwaita dark a lighter one),
+            // which the frame's lines border too.
+            const QColor ground = option->palette.color(QPalette::Base);
+            for (const QPalette::ColorRole role :
+                 {QPalette::Dark, QPalette::Shadow, QPalette::Midlight}) {
+                frame.palette.setColor(role, LightenedFrom(frame.palette.color(role), ground, 3.0));
+            }
         }
         DrawEntryFrameOnDevicePixels(frame, *painter, widget);
         return;

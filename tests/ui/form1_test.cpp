@@ -214,16 +214,44 @@ QPalette BreezeDarkPalette() {
     return dark;
 }
 
-// GNOME's dark style (Adwaita dark) as the GTK platform theme hands it to Qt.
-QPalette AdwaitaDarkPalette() {
-    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText}) {
-        dark.setColor(role, QColor(0xEE, 0xEE, 0xEC));
+// GNOME's dark style (Adwaita dark) as the GTK 3 platform theme hands it to Qt 6.8 on Debian 13:
+// read there from QApplication::palette() (and palette("QLineEdit")) under
+// QT_QPA_PLATFORMTHEME=gtk3 and GTK_THEME=Adwaita:dark, with qt6-gtk-platformtheme 6.8.2. Each
+// role: active, inactive and disabled. The theme gives the entries a ground of their own.
+QPalette AdwaitaDarkPalette(bool entry = false) {
+    struct Role {
+        QPalette::ColorRole role;
+        QRgb active, inactive, disabled;
+    };
+    using enum QPalette::ColorRole;
+    static constexpr std::array<Role, 17> Roles{{
+        {WindowText, 0xFFFFFF, 0x919190, 0x989898},
+        {Button, 0x323232, 0x323232, 0x323232},
+        {Light, 0x3E3E3E, 0x3E3E3E, 0x3E3E3E},
+        {Midlight, 0x383838, 0x383838, 0x383838},
+        {Dark, 0x2C2C2C, 0x2C2C2C, 0x2C2C2C},
+        {Mid, 0x383838, 0x383838, 0x383838},
+        {Text, 0xFFFFFF, 0xFFFFFF, 0x989898},
+        {BrightText, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {ButtonText, 0xFFFFFF, 0xFFFFFF, 0x989898},
+        {Base, 0x323232, 0x323232, 0x323232},
+        {Window, 0x323232, 0x323232, 0x323232},
+        {Shadow, 0x020202, 0x020202, 0x020202},
+        {Highlight, 0x15539E, 0x15539E, 0x15539E},
+        {HighlightedText, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {AlternateBase, 0x2F2F2F, 0x2F2F2F, 0x2F2F2F},
+        {PlaceholderText, 0x9B9B9B, 0x9B9B9B, 0x9B9B9B},
+        {Link, 0x308CC6, 0x308CC6, 0x308CC6},
+    }};
+    QPalette dark;
+    for (const Role& r : Roles) {
+        dark.setColor(QPalette::Active, r.role, QColor(r.active));
+        dark.setColor(QPalette::Inactive, r.role, QColor(r.inactive));
+        dark.setColor(QPalette::Disabled, r.role, QColor(r.disabled));
     }
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
-    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9E));
+    if (entry) {
+        dark.setColor(QPalette::All, QPalette::Base, QColor(0x353535));
+    }
     return dark;
 }
 
@@ -1046,15 +1074,32 @@ void TestForm1::longTextBlinksWithoutQt() {
 
 void TestForm1::buttonsOnPalette_data() {
     QTest::addColumn<QPalette>("palette");
+    // What the entries get: a theme may give them a palette of their own.
+    QTest::addColumn<QPalette>("entries");
 
-    QTest::newRow("light: the platform's") << QApplication::palette();
-    QTest::newRow("light: Fusion's standard")
-        << std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
-               ->standardPalette();
-    QTest::newRow("dark: Fusion with dark colours") << DarkFusionPalette();
-    QTest::newRow("dark: from a navy button colour") << QPalette(QColor(0, 0, 128));
-    QTest::newRow("dark: Breeze Dark") << BreezeDarkPalette();
-    QTest::newRow("dark: GNOME's Adwaita dark") << AdwaitaDarkPalette();
+    const auto row = [](const char* name, const QPalette& palette) {
+        QTest::newRow(name) << palette << palette;
+    };
+    row("light: the platform's", QApplication::palette());
+    row("light: Fusion's standard",
+        std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
+            ->standardPalette());
+    row("dark: Fusion with dark colours", DarkFusionPalette());
+    row("dark: from a navy button colour", QPalette(QColor(0, 0, 128)));
+    row("dark: Breeze Dark", BreezeDarkPalette());
+    QTest::newRow("dark: GNOME's Adwaita dark") << AdwaitaDarkPalette() << AdwaitaDarkPalette(true);
+}
+
+// Sets the palettes for the window and for its entries until the guard is gone.
+auto UsePalettes(const QPalette& palette, const QPalette& entries) {
+    const QPalette before = QApplication::palette();
+    const QPalette entriesBefore = QApplication::palette("QLineEdit");
+    QApplication::setPalette(palette);
+    QApplication::setPalette(entries, "QLineEdit");
+    return qScopeGuard([before, entriesBefore] {
+        QApplication::setPalette(before);
+        QApplication::setPalette(entriesBefore, "QLineEdit");
+    });
 }
 
 // On a light button face the buttons are exactly what Qt's classic style draws with the stored
@@ -1064,10 +1109,9 @@ void TestForm1::buttonsOnPalette_data() {
 // face are still the classic style's.
 void TestForm1::buttonsOnPalette() {
     QFETCH(QPalette, palette);
+    QFETCH(QPalette, entries);
 
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(palette);
-    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    const auto restore = UsePalettes(palette, entries);
     TForm1 form;
     const BoxWatcher boxes;
     QVERIFY(ShowActive(form));
@@ -1459,10 +1503,9 @@ QImage PlainEdge(QWidget* control, QStyle* classic) {
 // entry's from the entry's own ground too, on every side.
 void TestForm1::edgesOnPalette() {
     QFETCH(QPalette, palette);
+    QFETCH(QPalette, entries);
 
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(palette);
-    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    const auto restore = UsePalettes(palette, entries);
     TForm1 form;
     const BoxWatcher boxes;
     QVERIFY(ShowActive(form));
