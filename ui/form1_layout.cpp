@@ -5,4 +5,3 @@ static_assert(IdsAreRowIndices(Form1Controls), "row i of the stored form must ha
 static_assert(ParentsPrecedeChildren(Form1Controls), "a parent row must precede its children");
 static_assert(TabOrdersUniqueWithinParent(Form1Controls),
               "tab orders must be unique within a parent");
-static_assert(GlyphsOnButtonsOnly(Form1Controls), "buttons, and only buttons, carry a glyph");

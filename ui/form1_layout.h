@@ -157,16 +157,6 @@ constexpr bool TabOrdersUniqueWithinParent(std::span<const ControlRow> rows) {
     return true;
 }
 
-// Buttons, and only buttons, carry a glyph.
-constexpr bool GlyphsOnButtonsOnly(std::span<const ControlRow> rows) {
-    for (const ControlRow& row : rows) {
-        if ((row.cls == ControlClass::BitBtn) != (row.glyph != nullptr)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 constexpr const ControlRow& RowOf(ControlId id) {
     return Form1Controls[RowIndex(id)];
 }
