@@ -99,8 +99,24 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+        self._end_session()
         shutil.rmtree(self._dir, ignore_errors=True)
         return False
+
+    def _end_session(self):
+        """Ends what the helpers left running on their own (daemonised bus daemons, an input
+        method's server): one of them writing into the session's folder while it is removed would
+        leave it behind."""
+        for _ in range(50):
+            pids = list(self._session_pids())
+            if not pids:
+                return
+            for pid in pids:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            time.sleep(0.1)
 
     @property
     def folder(self):
