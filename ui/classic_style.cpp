@@ -13,6 +13,8 @@ namespace {
 
 // Between a button's glyph and its caption, as QPushButton sizes it.
 constexpr int GlyphSpacing = 4;
+// The contrast by which a line stands out from what it borders on a dark face.
+constexpr double Readable = 3.0;
 
 // The device pixels of `part`, a rectangle of `widget` (or of the painter when there is none),
 // with the painter's transform: the widget's outline rounded to device pixels, inset from it by as
@@ -79,11 +81,9 @@ void DrawEdgesOnDevicePixels(QStyle::PrimitiveElement element, const QStyleOptio
     const QRect r = DevicePart(painter, button.rect, widget, u);
     const QPalette& colours = button.palette;
     const OnDevicePixels onDevice(painter);
+    // A ring of one colour: lit and shaded alike.
     const auto ring = [&](const QRect& at, const QColor& colour) {
-        painter.fillRect(QRect(at.left(), at.top(), at.width(), u), colour);
-        painter.fillRect(QRect(at.left(), at.bottom() + 1 - u, at.width(), u), colour);
-        painter.fillRect(QRect(at.left(), at.top(), u, at.height()), colour);
-        painter.fillRect(QRect(at.right() + 1 - u, at.top(), u, at.height()), colour);
+        DrawRings(painter, at, u, {{colour, colour}}, nullptr);
     };
     const QStyle::State state = button.state;
     const QBrush fill = (!(state & QStyle::State_Sunken) && (state & QStyle::State_On))
@@ -110,17 +110,22 @@ void DrawEdgesOnDevicePixels(QStyle::PrimitiveElement element, const QStyleOptio
     }
 }
 
+void DrawRingsOnDevicePixels(QPainter& painter, const QRect& part, const QWidget* widget,
+                             std::initializer_list<EdgeRing> rings, const QBrush* fill) {
+    const int u = LineWidth(painter);
+    const QRect r = DevicePart(painter, part, widget, u);
+    const OnDevicePixels onDevice(painter);
+    DrawRings(painter, r, u, rings, fill);
+}
+
 // The entry's frame: the classic sunken panel, its inner shaded line in the window's colour.
 void DrawEntryFrameOnDevicePixels(const QStyleOption& frame, QPainter& painter,
                                   const QWidget* widget) {
-    const int u = LineWidth(painter);
-    const QRect r = DevicePart(painter, frame.rect, widget, u);
     const QPalette& colours = frame.palette;
-    const OnDevicePixels onDevice(painter);
-    DrawRings(painter, r, u,
-              {{colours.color(QPalette::Dark), colours.color(QPalette::Light)},
-               {colours.color(QPalette::Shadow), colours.color(QPalette::Midlight)}},
-              nullptr);
+    DrawRingsOnDevicePixels(painter, frame.rect, widget,
+                            {{colours.color(QPalette::Dark), colours.color(QPalette::Light)},
+                             {colours.color(QPalette::Shadow), colours.color(QPalette::Midlight)}},
+                            nullptr);
 }
 
 // The classic focus rectangle, a line of dots in the inverse of the colour behind it, with the line
@@ -166,7 +171,6 @@ void DrawFocusOnDevicePixels(const QStyleOptionFocusRect& focus, QPainter& paint
 // 3:1: the lit edges in the caption's colour, the shaded ones a mid grey, so that a raised button
 // still looks raised.
 QPalette ReadableBevels(const QPalette& colours) {
-    constexpr double Readable = 3.0;
     const QColor face = colours.color(QPalette::Button);
     const QColor window = colours.color(QPalette::Window);
     const auto standOut = [&](QPalette::ColorRole role) {
@@ -183,10 +187,7 @@ QPalette ReadableBevels(const QPalette& colours) {
 
 void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget& widget,
                             std::initializer_list<EdgeRing> rings, const QBrush* fill) {
-    const int u = LineWidth(painter);
-    const QRect r = DevicePart(painter, part, &widget, u);
-    const OnDevicePixels onDevice(painter);
-    DrawRings(painter, r, u, rings, fill);
+    DrawRingsOnDevicePixels(painter, part, &widget, rings, fill);
 }
 
 TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
@@ -218,7 +219,8 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
             const QColor ground = option->palette.color(QPalette::Base);
             for (const QPalette::ColorRole role :
                  {QPalette::Dark, QPalette::Shadow, QPalette::Midlight}) {
-                frame.palette.setColor(role, LightenedFrom(frame.palette.color(role), ground, 3.0));
+                frame.palette.setColor(role,
+                                       LightenedFrom(frame.palette.color(role), ground, Readable));
             }
         }
         DrawEntryFrameOnDevicePixels(frame, *painter, widget);

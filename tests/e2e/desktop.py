@@ -40,6 +40,21 @@ class Skipped(Exception):
     """What the scenario needs cannot be had here; the message says why."""
 
 
+def run(desktop, name, body):
+    """Runs body in desktop and reports as ctest reads it: a line, and 0, 1, or 77 for a skip."""
+    try:
+        with desktop:
+            body()
+    except TestFailure as failure:
+        print(f"FAIL {name}: {failure}")
+        return 1
+    except Skipped as reason:
+        print(f"skipped: {reason}")
+        return 77
+    print(f"ok {name}")
+    return 0
+
+
 def check(condition, message):
     if not condition:
         raise TestFailure(message)

@@ -18,7 +18,7 @@ import tempfile
 
 from desktop import (Atspi, Desktop, GLib, InputMethodDesktop, ScaledWaylandDesktop,
                      ScreenReaderDesktop, Skipped, TestFailure, WaylandDesktop, as_nobody_args,
-                     check, orca_version)
+                     check, orca_version, run)
 
 GENERAL, STUDENT = "一般 枚数", "学生 枚数"
 NOTICE = "枚数を入力してください"
@@ -608,17 +608,7 @@ def main():
         # mozc's server refuses root: the whole desktop runs as nobody instead.
         return as_nobody(program, scenario)
     desktop = own_desktops.get(scenario, Desktop)()
-    try:
-        with desktop:
-            SCENARIOS[scenario](desktop, program)
-    except TestFailure as failure:
-        print(f"FAIL {scenario}: {failure}")
-        return 1
-    except Skipped as reason:
-        print(f"skipped: {reason}")
-        return 77
-    print(f"ok {scenario}")
-    return 0
+    return run(desktop, scenario, lambda: SCENARIOS[scenario](desktop, program))
 
 
 if __name__ == "__main__":

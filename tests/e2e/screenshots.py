@@ -13,7 +13,7 @@ import os
 import subprocess
 import sys
 
-from desktop import Desktop, TestFailure, check
+from desktop import Desktop, check, run
 
 GENERAL = "一般 枚数"
 LOGICAL_SIZE = (520, 381)
@@ -239,14 +239,9 @@ def main():
     if not os.access(program, os.X_OK):
         print(f"{program} is not built yet")
         return 77
-    try:
-        with LargeScreenDesktop() as desktop:
-            scenario(desktop, program, ratio, folder)
-    except TestFailure as failure:
-        print(f"FAIL screenshots at {ratio}: {failure}")
-        return 1
-    print(f"ok screenshots at {ratio}")
-    return 0
+    desktop = LargeScreenDesktop()
+    return run(desktop, f"screenshots at {ratio}",
+               lambda: scenario(desktop, program, ratio, folder))
 
 
 if __name__ == "__main__":
