@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -212,6 +214,18 @@ private:
     int fd_;
     bool bound_ = false;
 };
+
+// The cases that go beyond the offscreen platform skip, naming the package, where a build has only
+// what building needs.
+bool HasXvfb() {
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+}
+
+bool HasPlatformPlugin(const QString& name) {
+    const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                       QStringLiteral("/platforms"));
+    return !plugins.entryList({QStringLiteral("libq%1*.so").arg(name)}, QDir::Files).isEmpty();
+}
 
 // A private X server on a free display, for as long as the object lives.
 class PrivateXServer {
@@ -796,8 +810,15 @@ void ProcessTest::platformFails() {
 
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
+    if (platform.split(u';').contains(QLatin1String("wayland")) &&
+        !HasPlatformPlugin(QStringLiteral("wayland"))) {
+        QSKIP("Qt's Wayland platform plugin is not installed (qt6-wayland)");
+    }
     std::unique_ptr<PrivateXServer> server;
     if (display == QLatin1String("live")) {
+        if (!HasXvfb()) {
+            QSKIP("Xvfb is not installed (xvfb)");
+        }
         server = std::make_unique<PrivateXServer>();
         QVERIFY2(!server->Display().isEmpty(), "Xvfb did not start");
         display = server->Display();
@@ -980,6 +1001,9 @@ void ProcessTest::silentTcpBus() {
     QFETCH(QString, address);
     QFETCH(QString, bus);
 
+    if (!HasXvfb()) {
+        QSKIP("Xvfb is not installed (xvfb)");
+    }
     const SilentTcpBus server;
     QVERIFY(server.Port() != 0);
     const PrivateXServer display;
