@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -682,10 +683,27 @@ void ProcessTest::separatorFromLocale_data() {
     QTest::newRow("LANG unset: ','") << QStringList() << QByteArray("2c");
     QTest::newRow("LANG=de_DE.UTF-8: '.'") << QStringList{"LANG=de_DE.UTF-8"} << QByteArray("2e");
     QTest::newRow("LANG=ja_JP.UTF-8: ','") << QStringList{"LANG=ja_JP.UTF-8"} << QByteArray("2c");
-    QTest::newRow("LANG=fr_FR.UTF-8: U+202F is several bytes, ','")
-        << QStringList{"LANG=fr_FR.UTF-8"} << QByteArray("2c");
-    QTest::newRow("LANG=de_CH.UTF-8: U+2019 is several bytes, ','")
-        << QStringList{"LANG=de_CH.UTF-8"} << QByteArray("2c");
+    // Which locales group digits with a character of several bytes changes with the locale data
+    // (de_CH's U+2019 became an apostrophe): the rows take the first two that do here.
+    QStringList multiByte;
+    for (const char* name : {"fr_FR.UTF-8", "de_CH.UTF-8", "fr_CH.UTF-8", "ru_RU.UTF-8",
+                             "cs_CZ.UTF-8", "pl_PL.UTF-8", "sv_SE.UTF-8", "nb_NO.UTF-8"}) {
+        const QString locale = QString::fromLatin1(name);
+        if (multiByte.size() < 2 && QLocale(locale).groupSeparator().toUtf8().size() > 1) {
+            multiByte << locale;
+        }
+    }
+    for (const QString& locale : multiByte) {
+        const QString code = QString::number(QLocale(locale).groupSeparator().at(0).unicode(), 16)
+                                 .toUpper()
+                                 .rightJustified(4, u'0');
+        QTest::newRow(
+            qPrintable(QStringLiteral("LANG=%1: U+%2 is several bytes, ','").arg(locale, code)))
+            << QStringList{QStringLiteral("LANG=") + locale} << QByteArray("2c");
+    }
+    if (multiByte.isEmpty()) {
+        QTest::newRow("no locale here groups with several bytes") << QStringList() << QByteArray();
+    }
     QTest::newRow("LC_NUMERIC=de_DE.UTF-8: '.'")
         << QStringList{"LC_NUMERIC=de_DE.UTF-8"} << QByteArray("2e");
     QTest::newRow("LC_ALL=de_DE.UTF-8: '.'")
@@ -704,6 +722,9 @@ void ProcessTest::separatorFromLocale_data() {
 void ProcessTest::separatorFromLocale() {
     QFETCH(QStringList, variables);
     QFETCH(QByteArray, separator);
+    if (separator.isEmpty()) {
+        QSKIP("Qt's locale data has none of the locales tried with a separator of several bytes");
+    }
 
     QProcessEnvironment environment = OffscreenEnvironment();
     for (const QString& variable : variables) {
