@@ -84,6 +84,8 @@ $(diff <(echo "$expected") <(echo "$files") || true)"
     ;;
 start)
     needs xvfb-run xvfb
+    [ -x "$build/bench/xwatch" ] ||
+        { echo "the X event watcher is not built (libxcb-damage0-dev): skipped"; exit 77; }
     package=$(deb)
     root=$(mktemp -d "$out/root.XXXXXX")
     trap 'rm -rf "$root"' EXIT
