@@ -162,6 +162,9 @@ QAccessibleInterface* InterfaceFor(const QString&, QObject* object) {
     if (panel != nullptr && panel->IsLiveRegion()) {
         return new QAccessibleWidget(panel, QAccessible::Notification);
     }
+    if (panel != nullptr && panel->IsGroup()) {
+        return new QAccessibleWidget(panel, QAccessible::Grouping);
+    }
     return nullptr;
 }
 

@@ -44,6 +44,10 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
         // Before anything asks for its screen-reader view: Qt keeps the first one made.
         if (row.use == PanelUse::Live) {
             panel->MakeLiveRegion();
+        } else if (std::ranges::any_of(Form1Controls, [&](const ControlRow& other) {
+                       return other.parent == row.id;
+                   })) {
+            panel->MakeGroup();
         }
         panel->SetSelectable(row.use == PanelUse::Copyable);
         panel->setText(QString::fromUtf8(row.text));

@@ -280,6 +280,11 @@ void TPanel::MakeLiveRegion() {
     liveRegion_ = true;
 }
 
+void TPanel::MakeGroup() {
+    InstallInterfaces();
+    group_ = true;
+}
+
 // Shown again, the notification is presented again: Qt 6.4 has no other way to have a screen
 // reader speak a change away from the focus.
 void TPanel::Announce() {

@@ -38,6 +38,11 @@ public:
     // the keyboard focus moving. A hidden panel announces nothing.
     void MakeLiveRegion();
     bool IsLiveRegion() const { return liveRegion_; }
+    // Makes the panel, before it is first shown, a group of the controls on it for screen readers
+    // rather than a text: Qt presents a label as read-only, and screen readers that present a
+    // control with its containers would call the entries on it read-only.
+    void MakeGroup();
+    bool IsGroup() const { return group_; }
     void Announce();
 
 protected:
@@ -63,6 +68,7 @@ private:
     bool singleBorder_ = false;
     bool selectable_ = false;
     bool liveRegion_ = false;
+    bool group_ = false;
     // The selection runs from the anchor to the cursor, in characters of the caption it was made
     // on; a new caption leaves nothing selected.
     qsizetype anchor_ = 0;

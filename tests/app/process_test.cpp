@@ -1,8 +1,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -212,6 +215,18 @@ private:
     int fd_;
     bool bound_ = false;
 };
+
+// The cases that go beyond the offscreen platform skip, naming the package, where a build has only
+// what building needs.
+bool HasXvfb() {
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+}
+
+bool HasPlatformPlugin(const QString& name) {
+    const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                       QStringLiteral("/platforms"));
+    return !plugins.entryList({QStringLiteral("libq%1*.so").arg(name)}, QDir::Files).isEmpty();
+}
 
 // A private X server on a free display, for as long as the object lives.
 class PrivateXServer {
@@ -668,10 +683,27 @@ void ProcessTest::separatorFromLocale_data() {
     QTest::newRow("LANG unset: ','") << QStringList() << QByteArray("2c");
     QTest::newRow("LANG=de_DE.UTF-8: '.'") << QStringList{"LANG=de_DE.UTF-8"} << QByteArray("2e");
     QTest::newRow("LANG=ja_JP.UTF-8: ','") << QStringList{"LANG=ja_JP.UTF-8"} << QByteArray("2c");
-    QTest::newRow("LANG=fr_FR.UTF-8: U+202F is several bytes, ','")
-        << QStringList{"LANG=fr_FR.UTF-8"} << QByteArray("2c");
-    QTest::newRow("LANG=de_CH.UTF-8: U+2019 is several bytes, ','")
-        << QStringList{"LANG=de_CH.UTF-8"} << QByteArray("2c");
+    // Which locales group digits with a character of several bytes changes with the locale data
+    // (de_CH's U+2019 became an apostrophe): the rows take the first two that do here.
+    QStringList multiByte;
+    for (const char* name : {"fr_FR.UTF-8", "de_CH.UTF-8", "fr_CH.UTF-8", "ru_RU.UTF-8",
+                             "cs_CZ.UTF-8", "pl_PL.UTF-8", "sv_SE.UTF-8", "nb_NO.UTF-8"}) {
+        const QString locale = QString::fromLatin1(name);
+        if (multiByte.size() < 2 && QLocale(locale).groupSeparator().toUtf8().size() > 1) {
+            multiByte << locale;
+        }
+    }
+    for (const QString& locale : multiByte) {
+        const QString code = QString::number(QLocale(locale).groupSeparator().at(0).unicode(), 16)
+                                 .toUpper()
+                                 .rightJustified(4, u'0');
+        QTest::newRow(
+            qPrintable(QStringLiteral("LANG=%1: U+%2 is several bytes, ','").arg(locale, code)))
+            << QStringList{QStringLiteral("LANG=") + locale} << QByteArray("2c");
+    }
+    if (multiByte.isEmpty()) {
+        QTest::newRow("no locale here groups with several bytes") << QStringList() << QByteArray();
+    }
     QTest::newRow("LC_NUMERIC=de_DE.UTF-8: '.'")
         << QStringList{"LC_NUMERIC=de_DE.UTF-8"} << QByteArray("2e");
     QTest::newRow("LC_ALL=de_DE.UTF-8: '.'")
@@ -690,6 +722,9 @@ void ProcessTest::separatorFromLocale_data() {
 void ProcessTest::separatorFromLocale() {
     QFETCH(QStringList, variables);
     QFETCH(QByteArray, separator);
+    if (separator.isEmpty()) {
+        QSKIP("Qt's locale data has none of the locales tried with a separator of several bytes");
+    }
 
     QProcessEnvironment environment = OffscreenEnvironment();
     for (const QString& variable : variables) {
@@ -796,8 +831,15 @@ void ProcessTest::platformFails() {
 
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
+    if (platform.split(u';').contains(QLatin1String("wayland")) &&
+        !HasPlatformPlugin(QStringLiteral("wayland"))) {
+        QSKIP("Qt's Wayland platform plugin is not installed (qt6-wayland)");
+    }
     std::unique_ptr<PrivateXServer> server;
     if (display == QLatin1String("live")) {
+        if (!HasXvfb()) {
+            QSKIP("Xvfb is not installed (xvfb)");
+        }
         server = std::make_unique<PrivateXServer>();
         QVERIFY2(!server->Display().isEmpty(), "Xvfb did not start");
         display = server->Display();
@@ -980,6 +1022,9 @@ void ProcessTest::silentTcpBus() {
     QFETCH(QString, address);
     QFETCH(QString, bus);
 
+    if (!HasXvfb()) {
+        QSKIP("Xvfb is not installed (xvfb)");
+    }
     const SilentTcpBus server;
     QVERIFY(server.Port() != 0);
     const PrivateXServer display;

@@ -504,7 +504,8 @@ class ScreenReaderDesktop(Desktop):
     # Its last line before it waits for events, by then listening: Orca 43's, then Orca 48's.
     _STARTED = re.compile(r"ORCA: (?:Startup complete notification made|"
                           r"Starting Atspi main event loop)")
-    _SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?(?:voice=\S+ ?)?(?:\{.*\}|None)$")
+    # Orca 51 writes the voice's settings over several lines: only the first is matched.
+    _SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?(?:voice=\S+ ?)?(?:\{.*|None)$")
     _BRAILLE = re.compile(r"BRAILLE LINE:  '(.*)'$")
 
     def _start(self):

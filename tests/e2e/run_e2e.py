@@ -70,6 +70,17 @@ def first_show(desktop, program):
                               text=True).stdout
     check(f'"{entry_class}"' in wm_class.split("=", 1)[-1],
           f"WM_CLASS is {wm_class.strip()!r}, the desktop entry's StartupWMClass {entry_class!r}")
+    # Both entries take typing, as the accessibility bus tells a screen reader: editable, and
+    # neither they nor what holds them read-only (a screen reader presenting the containers
+    # would call the entry read-only).
+    for name in ("edit1", "edit2"):
+        states = c[name].get_state_set()
+        check(states.contains(Atspi.StateType.EDITABLE), f"{name} is not editable over AT-SPI")
+        node = c[name]
+        while node is not None and node.get_role() != Atspi.Role.APPLICATION:
+            check(not node.get_state_set().contains(Atspi.StateType.READ_ONLY),
+                  f"{name}: {node.get_role_name()} {node.get_name()!r} is read-only over AT-SPI")
+            node = node.get_parent()
 
 
 def calculate(desktop, program):

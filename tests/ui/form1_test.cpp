@@ -1995,7 +1995,11 @@ void TestForm1::totalGroupAnnounces() {
     QAccessibleInterface* total = QAccessible::queryAccessibleInterface(form.Panel5);
     QCOMPARE(total->role(), QAccessible::StaticText);
     QVERIFY(!(form.Panel5->focusPolicy() & Qt::TabFocus));
-    QCOMPARE(QAccessible::queryAccessibleInterface(form.Panel1)->role(), QAccessible::StaticText);
+    // The panel the entries are on is a group, not a read-only label: a screen reader that
+    // presents the entry with its containers would otherwise call the entries read-only.
+    QAccessibleInterface* entries = QAccessible::queryAccessibleInterface(form.Panel1);
+    QCOMPARE(entries->role(), QAccessible::Grouping);
+    QVERIFY(!entries->state().readOnly);
 }
 
 void TestForm1::copyTotal_data() {
