@@ -299,6 +299,7 @@ QFont FittingFont(const QFont& font, const QString& text, int width) {
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    InstallInterfaces();
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWordWrap(false);
