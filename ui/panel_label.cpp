@@ -36,6 +36,7 @@ QAction* AddAction(QMenu& menu, const char* text, QKeySequence::StandardKey key)
 } // namespace
 
 TPanel::TPanel(QWidget* parent) : QLabel(parent) {
+    InstallInterfaces();
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
