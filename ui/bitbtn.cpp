@@ -1,5 +1,6 @@
 #include "ui/bitbtn.h"
 
+#include "ui/accessible_interfaces.h"
 #include "ui/glyphs.h"
 #include "ui/key_rules.h"
 
@@ -7,6 +8,7 @@
 #include <QShortcutEvent>
 
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
+    InstallInterfaces();
     // Auto-default leaves the one-pixel margin in which the classic style draws the default frame,
     // and makes a focused default button take Enter itself.
     setAutoDefault(true);

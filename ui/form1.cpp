@@ -1,6 +1,7 @@
 #include "ui/form1.h"
 
 #include "app/boxes.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/classic_style.h"
 #include "ui/fonts.h"
 #include "ui/glyphs.h"
@@ -171,6 +172,7 @@ TForm1::~TForm1() {
 
 // Builds the controls, row by row, each in its parent, on a window that already has its settings.
 std::array<QWidget*, ControlCount> TForm1::BuildControls(QWidget& form) {
+    InstallInterfaces();
     QStyle* const style = ApplyWindowSettings(form);
     std::array<QWidget*, ControlCount> controls{};
     for (const ControlRow& row : Form1Controls) {

@@ -36,6 +36,7 @@ QAction* AddAction(QMenu& menu, const char* text, QKeySequence::StandardKey key)
 } // namespace
 
 TPanel::TPanel(QWidget* parent) : QLabel(parent) {
+    InstallInterfaces();
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
@@ -304,6 +305,7 @@ QFont FittingFont(const QFont& font, const QString& text, int width) {
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    InstallInterfaces();
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWordWrap(false);

@@ -572,10 +572,140 @@ def accessibility_bus_stopped(desktop, program):
         os.kill(daemon, signal.SIGCONT)
 
 
+class LargeScreenDesktop(Desktop):
+    """The X desktop on a screen that holds the window at twice its size."""
+
+    NEEDS = ("xwininfo",)
+    SCREEN = "2400x1800x24"
+
+
+EXTENTS_SCALES = (1, 1.25, 1.5, 2)
+
+
+def screen_extents(desktop, program):
+    """On X11 at each scale, assistive technology finds the window and each of its controls where
+    they are on the screen, in the X server's pixels, within one: the window where the X server
+    has its client area, each control at its place in the window at scale 1 times the scale. The
+    window's child at a control's centre is that control, and each character of an entry lies in
+    it. Where Qt's bridge measures from the window (Qt 6.8; Qt 6.4 gives screen figures for that
+    too), the same holds in the window's coordinates. Each scale's figures are printed."""
+    at_one = None
+    for scale in EXTENTS_SCALES:
+        desktop.launch(program, env={"QT_SCALE_FACTOR": str(scale)})
+        form = desktop.window("Form1")
+        desktop.wait_focus(form, GENERAL)
+        window = _client_area(desktop.x_window("Form1").split()[0])
+        reported = _rect(form.get_extents(Atspi.CoordType.SCREEN))
+        ok = _rect(desktop.find(form, name="OK").get_extents(Atspi.CoordType.SCREEN))
+        print(f"at {scale}: the window at {_shown(window)} on the screen, AT-SPI says "
+              f"{_shown(reported)}; AT-SPI has the OK button at {_shown(ok)}")
+        check(_within_one(reported, window),
+              f"at {scale} the window is at {_shown(window)} on the screen, AT-SPI says "
+              f"{_shown(reported)}")
+        controls = _controls(form)
+        places = {path: _rect(node.get_extents(Atspi.CoordType.SCREEN))
+                  for path, node in controls.items()}
+        if at_one is None:
+            check(controls, "the window has no controls")
+            at_one = {path: (x - window[0], y - window[1], width, height)
+                      for path, (x, y, width, height) in places.items()}
+        check(places.keys() == at_one.keys(), f"at {scale} the window has other controls than at 1")
+        from_window = _rect(form.get_extents(Atspi.CoordType.WINDOW))[:2] == (0, 0)
+        for path, node in controls.items():
+            x, y, width, height = at_one[path]
+            # Its edges in the window, scaled: where Qt paints it.
+            left, top = round(x * scale), round(y * scale)
+            expected = (window[0] + left, window[1] + top, round((x + width) * scale) - left,
+                        round((y + height) * scale) - top)
+            what = f"{node.get_role_name()} \"{node.get_name() or node.get_description()}\""
+            check(_within_one(places[path], expected),
+                  f"at {scale} the {what} is at {_shown(expected)} on the screen, AT-SPI says "
+                  f"{_shown(places[path])}")
+            centre = expected[0] + expected[2] // 2, expected[1] + expected[3] // 2
+            coordinates = [(Atspi.CoordType.SCREEN, centre)]
+            if from_window:
+                in_window = _rect(node.get_extents(Atspi.CoordType.WINDOW))
+                shifted = (places[path][0] - reported[0], places[path][1] - reported[1],
+                           *places[path][2:])
+                check(in_window == shifted, f"at {scale} the {what} is at {_shown(shifted)} in "
+                                            f"the window, AT-SPI says {_shown(in_window)}")
+                coordinates.append((Atspi.CoordType.WINDOW,
+                                    (centre[0] - reported[0], centre[1] - reported[1])))
+            if node.get_child_count() == 0:
+                for kind, (centre_x, centre_y) in coordinates:
+                    found = form.get_accessible_at_point(centre_x, centre_y, kind)
+                    check(found == node,
+                          f"at {scale} AT-SPI finds at {centre_x},{centre_y} ({kind.value_nick}), "
+                          f"the centre of the {what}, " + (
+                              "nothing" if found is None else
+                              f"the {found.get_role_name()} \"{found.get_name()}\""))
+        _characters_in_entry(desktop, form, scale)
+        closes(desktop, f"Alt+C at {scale}", "alt+c")
+
+
+def _characters_in_entry(desktop, form, scale):
+    """Each character typed into the focused entry lies in it on the screen, and the offset at
+    its centre is its own."""
+    entry = desktop.find(form, name=GENERAL)
+    desktop.type("12")
+    desktop.wait_text(entry, "12", "the general count")
+    box = _rect(entry.get_extents(Atspi.CoordType.SCREEN))
+    text = entry.get_text_iface()
+    for offset in range(2):
+        x, y, width, height = _rect(Atspi.Text.get_character_extents(text, offset,
+                                                                     Atspi.CoordType.SCREEN))
+        check(width > 0 and height > 0 and box[0] <= x and x + width <= box[0] + box[2]
+              and box[1] <= y and y + height <= box[1] + box[3],
+              f"at {scale} character {offset} of the general count is at "
+              f"{_shown((x, y, width, height))}, outside its entry at {_shown(box)}")
+        found = Atspi.Text.get_offset_at_point(text, x + width // 2, y + height // 2,
+                                               Atspi.CoordType.SCREEN)
+        check(found == offset, f"at {scale} the offset at the centre of character {offset} of "
+                               f"the general count is {found}")
+
+
+def _controls(root):
+    """Every showing descendant of root, by its path of child indices."""
+    found, stack = {}, [((), root)]
+    while stack:
+        path, node = stack.pop()
+        for i in range(node.get_child_count()):
+            child = node.get_child_at_index(i)
+            if child is not None and Desktop.showing(child):
+                found[path + (i,)] = child
+                stack.append((path + (i,), child))
+    return found
+
+
+def _client_area(window_id):
+    """The X window's client area (x, y, width, height) on the screen, as the X server has it."""
+    info = subprocess.run(["xwininfo", "-id", window_id], capture_output=True, text=True,
+                          check=True).stdout
+    field = {key.strip(): value.strip() for key, _, value in
+             (line.partition(":") for line in info.splitlines()) if value}
+    return tuple(int(field[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y",
+                                             "Width", "Height"))
+
+
+def _rect(extents):
+    return extents.x, extents.y, extents.width, extents.height
+
+
+def _within_one(rect, expected):
+    """Each edge within one device pixel."""
+    def edges(r):
+        return r[0], r[1], r[0] + r[2], r[1] + r[3]
+    return all(abs(a - b) <= 1 for a, b in zip(edges(rect), edges(expected)))
+
+
+def _shown(rect):
+    return f"{rect[0]},{rect[1]} {rect[2]}×{rect[3]}"
+
+
 SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, invalid_count,
                                      empty_notice, close, alt_keys, sigterm_in_notice, wayland,
                                      wayland_scale, input_method, screen_reader, silent_buses,
-                                     accessibility_bus_stopped)}
+                                     accessibility_bus_stopped, screen_extents)}
 
 
 def run_copy(program, scenario, folder, e2e, run_as=(), **kwargs):
@@ -609,7 +739,8 @@ def main():
         print(f"{program} is not built yet")
         return 77
     own_desktops = {"input_method": InputMethodDesktop, "wayland": WaylandDesktop,
-                    "wayland_scale": ScaledWaylandDesktop, "screen_reader": ScreenReaderDesktop}
+                    "wayland_scale": ScaledWaylandDesktop, "screen_reader": ScreenReaderDesktop,
+                    "screen_extents": LargeScreenDesktop}
     if scenario in own_desktops:
         missing = [tool for tool in own_desktops[scenario].NEEDS if not shutil.which(tool)]
         if missing:

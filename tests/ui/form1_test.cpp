@@ -340,6 +340,9 @@ private slots:
     void entryTakesAnyLength();
     void entryReadsAsQtEntry_data();
     void entryReadsAsQtEntry();
+    void controlsReadAsQtControls_data();
+    void controlsReadAsQtControls();
+    void windowReadsAsQtWindow();
     void blinkingPaintsAsQt_data();
     void blinkingPaintsAsQt();
     void longTextBlinksWithoutQt();
@@ -906,6 +909,117 @@ void TestForm1::entryReadsAsQtEntry() {
                  qtText->textAtOffset(i, QAccessible::WordBoundary, &qtStart, &qtEnd));
         QCOMPARE(std::pair(ourStart, ourEnd), std::pair(qtStart, qtEnd));
     }
+}
+
+void TestForm1::controlsReadAsQtControls_data() {
+    QTest::addColumn<ControlId>("control");
+
+    using enum ControlId;
+    QTest::newRow("caption") << Label1;
+    QTest::newRow("panel holding captions") << Panel1;
+    QTest::newRow("price") << Panel3;
+    QTest::newRow("selectable total") << Panel5;
+    QTest::newRow("button") << BitBtn1;
+    QTest::newRow("default button") << BitBtn2;
+    QTest::newRow("button with an access key") << BitBtn3;
+}
+
+namespace {
+
+QStringList StatesOf(const QAccessibleInterface& accessible) {
+    const QAccessible::State state = accessible.state();
+    const std::pair<bool, const char*> states[] = {
+        {state.disabled, "disabled"},     {state.focusable, "focusable"},
+        {state.focused, "focused"},       {state.readOnly, "readOnly"},
+        {state.pressed, "pressed"},       {state.defaultButton, "defaultButton"},
+        {state.checkable, "checkable"},   {state.checked, "checked"},
+        {state.hasPopup, "hasPopup"},     {state.invisible, "invisible"},
+        {state.offscreen, "offscreen"},   {state.selectableText, "selectableText"},
+        {state.editable, "editable"},     {state.active, "active"},
+        {state.multiLine, "multiLine"},   {state.sizeable, "sizeable"},
+        {state.selectable, "selectable"}, {state.hotTracked, "hotTracked"},
+        {state.traversed, "traversed"},   {state.expandable, "expandable"},
+        {state.searchEdit, "searchEdit"}, {state.supportsAutoCompletion, "autoCompletion"},
+    };
+    QStringList set;
+    for (const auto& [on, name] : states) {
+        if (on) {
+            set << QString::fromLatin1(name);
+        }
+    }
+    return set;
+}
+
+// What a screen reader reads of a control, apart from its place.
+QStringList ReadOf(QAccessibleInterface& accessible) {
+    QStringList read{QString::number(accessible.role()), StatesOf(accessible).join(u' ')};
+    for (const QAccessible::Text text :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help,
+          QAccessible::Accelerator}) {
+        read << accessible.text(text);
+    }
+    if (QAccessibleActionInterface* actions = accessible.actionInterface()) {
+        for (const QString& action : actions->actionNames()) {
+            read << action + u'=' + actions->keyBindingsForAction(action).join(u';');
+        }
+    }
+    read << QString::number(accessible.relations().size())
+         << QString::number(accessible.textInterface() != nullptr)
+         << QString::number(accessible.imageInterface() != nullptr);
+    return read;
+}
+
+} // namespace
+
+// Captions and buttons read as Qt's own labels and push buttons do, whose views theirs replace, and
+// sit where Qt's would off X11.
+void TestForm1::controlsReadAsQtControls() {
+    QFETCH(ControlId, control);
+
+    TForm1 form;
+    QVERIFY(ShowActive(form));
+    QWidget* ours = form.Control(control);
+    std::unique_ptr<QWidget> twin;
+    if (auto* button = qobject_cast<QPushButton*>(ours)) {
+        auto* plain = new QPushButton(button->text(), button->parentWidget());
+        plain->setAutoDefault(button->autoDefault());
+        plain->setDefault(button->isDefault());
+        // The window handles its clicks: the button controls it.
+        QObject::connect(plain, &QPushButton::clicked, &form, [] {});
+        twin.reset(plain);
+    } else {
+        auto* label = static_cast<QLabel*>(ours);
+        auto* plain = new QLabel(label->text(), label->parentWidget());
+        plain->setTextFormat(label->textFormat());
+        twin.reset(plain);
+    }
+    twin->setFocusPolicy(ours->focusPolicy());
+    twin->setAccessibleName(ours->accessibleName());
+    twin->setAccessibleDescription(ours->accessibleDescription());
+    twin->setGeometry(ours->geometry());
+    twin->stackUnder(ours);
+    twin->show();
+    QAccessibleInterface* placed = QAccessible::queryAccessibleInterface(ours);
+    QAccessibleInterface* qts = QAccessible::queryAccessibleInterface(twin.get());
+
+    QCOMPARE(ReadOf(*placed), ReadOf(*qts));
+    QCOMPARE(placed->childCount(),
+             static_cast<int>(ours->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()));
+    QCOMPARE(placed->rect(), qts->rect());
+}
+
+// The window reads as a plain window of Qt's, and sits where Qt's view puts one off X11.
+void TestForm1::windowReadsAsQtWindow() {
+    TForm1 form;
+    QVERIFY(ShowActive(form));
+    QWidget plain;
+    plain.setWindowTitle(form.windowTitle());
+    QAccessibleInterface* placed = QAccessible::queryAccessibleInterface(&form);
+    QAccessibleInterface* qts = QAccessible::queryAccessibleInterface(&plain);
+
+    QCOMPARE(placed->role(), qts->role());
+    QCOMPARE(placed->text(QAccessible::Name), qts->text(QAccessible::Name));
+    QCOMPARE(placed->rect(), QRect(form.mapToGlobal(QPoint(0, 0)), form.size()));
 }
 
 void TestForm1::blinkingPaintsAsQt_data() {
