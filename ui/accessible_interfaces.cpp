@@ -352,6 +352,11 @@ QAccessibleInterface* InterfaceFor(const QString&, QObject* object) {
     if (panel != nullptr && panel->IsLiveRegion()) {
         return new PlacedWidget(panel, QAccessible::Notification);
     }
+    // A group, not a caption: screen readers that present a control with its containers would
+    // call the entries on a read-only caption read-only.
+    if (panel != nullptr && panel->IsGroup()) {
+        return new PlacedWidget(panel, QAccessible::Grouping);
+    }
     if (panel != nullptr || dynamic_cast<TLabel*>(object) != nullptr) {
         return new CaptionInterface(static_cast<QLabel*>(object));
     }
@@ -360,9 +365,6 @@ QAccessibleInterface* InterfaceFor(const QString&, QObject* object) {
     }
     if (auto* form = dynamic_cast<TForm*>(object)) {
         return new PlacedWidget(form);
-    }
-    if (panel != nullptr && panel->IsGroup()) {
-        return new QAccessibleWidget(panel, QAccessible::Grouping);
     }
     return nullptr;
 }

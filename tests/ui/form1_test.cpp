@@ -11,6 +11,7 @@
 #include "ui/panel_label.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
@@ -916,7 +917,7 @@ void TestForm1::controlsReadAsQtControls_data() {
 
     using enum ControlId;
     QTest::newRow("caption") << Label1;
-    QTest::newRow("panel holding captions") << Panel1;
+    QTest::newRow("panel holding the entries") << Panel1;
     QTest::newRow("price") << Panel3;
     QTest::newRow("selectable total") << Panel5;
     QTest::newRow("button") << BitBtn1;
@@ -980,7 +981,10 @@ void TestForm1::controlsReadAsQtControls() {
     QVERIFY(ShowActive(form));
     QWidget* ours = form.Control(control);
     std::unique_ptr<QWidget> twin;
-    if (auto* button = qobject_cast<QPushButton*>(ours)) {
+    auto* panel = dynamic_cast<TPanel*>(ours);
+    if (panel != nullptr && panel->IsGroup()) {
+        twin = std::make_unique<QWidget>(panel->parentWidget());
+    } else if (auto* button = qobject_cast<QPushButton*>(ours)) {
         auto* plain = new QPushButton(button->text(), button->parentWidget());
         plain->setAutoDefault(button->autoDefault());
         plain->setDefault(button->isDefault());
@@ -1000,7 +1004,14 @@ void TestForm1::controlsReadAsQtControls() {
     twin->stackUnder(ours);
     twin->show();
     QAccessibleInterface* placed = QAccessible::queryAccessibleInterface(ours);
-    QAccessibleInterface* qts = QAccessible::queryAccessibleInterface(twin.get());
+    // A panel holding controls reads as Qt's view of a plain widget in the group role.
+    struct GroupView : QAccessibleWidget {
+        using QAccessibleWidget::QAccessibleWidget;
+        ~GroupView() override = default;
+    } group(twin.get(), QAccessible::Grouping);
+    QAccessibleInterface* qts = panel != nullptr && panel->IsGroup()
+                                    ? &group
+                                    : QAccessible::queryAccessibleInterface(twin.get());
 
     QCOMPARE(ReadOf(*placed), ReadOf(*qts));
     QCOMPARE(placed->childCount(),
