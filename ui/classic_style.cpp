@@ -8,6 +8,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,17 +21,25 @@ constexpr double Readable = 3.0;
 // with the painter's transform: the widget's outline rounded to device pixels, inset from it by as
 // many lines as the classic style insets `part` by logical pixels, so that nested lines lie as the
 // classic style lays them out.
-QRect DevicePart(const QPainter& painter, const QRect& part, const QWidget* widget, int u) {
+QRect DevicePart(const QTransform& toDevice, const QRect& part, const QWidget* widget, int u) {
     const QRect outer = widget != nullptr ? widget->rect() : part;
-    const QRectF mapped = painter.deviceTransform().mapRect(QRectF(outer));
+    const QRectF mapped = toDevice.mapRect(QRectF(outer));
     return QRect(QPoint(qRound(mapped.left()), qRound(mapped.top())),
                  QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1))
         .adjusted((part.left() - outer.left()) * u, (part.top() - outer.top()) * u,
                   (part.right() - outer.right()) * u, (part.bottom() - outer.bottom()) * u);
 }
 
+QRect DevicePart(const QPainter& painter, const QRect& part, const QWidget* widget, int u) {
+    return DevicePart(painter.deviceTransform(), part, widget, u);
+}
+
+int LineWidth(qreal ratio) {
+    return std::max(1, qRound(ratio));
+}
+
 int LineWidth(const QPainter& painter) {
-    return std::max(1, qRound(painter.device()->devicePixelRatio()));
+    return LineWidth(painter.device()->devicePixelRatio());
 }
 
 // Paints in device pixels for as long as it lives.
@@ -188,6 +197,19 @@ QPalette ReadableBevels(const QPalette& colours) {
 void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget& widget,
                             std::initializer_list<EdgeRing> rings, const QBrush* fill) {
     DrawRingsOnDevicePixels(painter, part, &widget, rings, fill);
+}
+
+QRect InsideEdgeOnDevicePixels(const QRect& part, const QWidget& widget, qreal ratio, int lines) {
+    const QPointF at = QPointF(widget.mapTo(widget.window(), QPoint())) * ratio;
+    const QTransform toDevice(ratio, 0, 0, ratio, at.x(), at.y());
+    const int u = LineWidth(ratio);
+    const QRect inside = DevicePart(toDevice, part, &widget, u)
+                             .adjusted(lines * u, lines * u, -lines * u, -lines * u);
+    const QRectF logical = toDevice.inverted().mapRect(QRectF(inside));
+    return QRect(QPoint(static_cast<int>(std::ceil(logical.left())),
+                        static_cast<int>(std::ceil(logical.top()))),
+                 QPoint(static_cast<int>(std::floor(logical.right())) - 1,
+                        static_cast<int>(std::floor(logical.bottom())) - 1));
 }
 
 TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}

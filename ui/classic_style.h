@@ -21,6 +21,11 @@ struct EdgeRing {
 void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget& widget,
                             std::initializer_list<EdgeRing> rings, const QBrush* fill);
 
+// Inside the first `lines` lines of such an edge round `part` of `widget`, at a device pixel ratio
+// of `ratio`: the whole logical pixels that no line covers, the widget's position in its window
+// deciding where the lines fall.
+QRect InsideEdgeOnDevicePixels(const QRect& part, const QWidget& widget, qreal ratio, int lines);
+
 // `colours` with the classic edges' colours (light, midlight, dark, shadow) made to stand out by
 // 3:1 from the button face and the window, for a dark face: the lit edges in the caption's colour,
 // the shaded ones a mid grey, so that a raised edge still looks raised.

@@ -49,22 +49,33 @@ void TPanel::SetSingleBorder(bool single) {
 }
 
 QRect TPanel::CaptionRect() const {
-    const int inset = BevelWidth + (singleBorder_ ? SingleBorderWidth : 0);
-    return rect().adjusted(inset, inset, -inset, -inset);
+    return CaptionRect(devicePixelRatioF());
+}
+
+// Away from a ratio of 1 the lines are drawn on device pixels, which may cover more of the panel
+// than its logical pixels do.
+QRect TPanel::CaptionRect(qreal ratio) const {
+    const int lines = BevelWidth + (singleBorder_ ? SingleBorderWidth : 0);
+    return InsideEdgeOnDevicePixels(rect(), *this, ratio, lines);
 }
 
 QFont TPanel::CaptionFont() const {
-    return FittingFont(font(), text(), CaptionRect().width());
+    return CaptionFont(devicePixelRatioF());
 }
 
-void TPanel::LayOutCaption(QTextLayout& layout) const {
+QFont TPanel::CaptionFont(qreal ratio) const {
+    return FittingFont(font(), text(), CaptionRect(ratio).width());
+}
+
+void TPanel::LayOutCaption(QTextLayout& layout, qreal ratio) const {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(layoutDirection());
     layout.setText(text());
-    layout.setFont(CaptionFont());
+    const QFont font = CaptionFont(ratio);
+    layout.setFont(font);
     layout.setTextOption(option);
-    const QRect room = CaptionRect();
+    const QRect room = CaptionRect(ratio);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid()) {
@@ -82,7 +93,15 @@ void TPanel::LayOutCaption(QTextLayout& layout) const {
     } else if (horizontal & Qt::AlignHCenter) {
         x = room.left() + (room.width() - width) / 2;
     }
-    layout.setPosition(QPointF(x, room.top() + (room.height() - line.height()) / 2));
+    // Centred, the line's box leaves room below the baseline for the usual Japanese fonts but not
+    // for one whose ascent is taller than its size, such as Noto Sans CJK's (1.16 em): the line is
+    // lifted by what of the ink would lie on the bevel, never past the ink's top.
+    const qreal top = room.top() + (room.height() - line.height()) / 2;
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(text());
+    const qreal baseline = top + line.ascent();
+    const qreal below = baseline + ink.bottom() - (room.bottom() + 1);
+    const qreal lift = std::clamp(below, 0.0, std::max(baseline + ink.top() - room.top(), 0.0));
+    layout.setPosition(QPointF(x, top - lift));
 }
 
 void TPanel::paintEvent(QPaintEvent*) {
@@ -118,7 +137,7 @@ void TPanel::paintEvent(QPaintEvent*) {
         return;
     }
     QTextLayout layout;
-    LayOutCaption(layout);
+    LayOutCaption(layout, painter.device()->devicePixelRatio());
     QList<QTextLayout::FormatRange> selection;
     if (HasSelection()) {
         QTextLayout::FormatRange range;
@@ -169,7 +188,7 @@ void TPanel::SelectAll() {
 
 qsizetype TPanel::PositionAt(qreal x) const {
     QTextLayout layout;
-    LayOutCaption(layout);
+    LayOutCaption(layout, devicePixelRatioF());
     if (layout.lineCount() == 0) {
         return 0;
     }

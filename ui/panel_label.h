@@ -16,11 +16,14 @@ public:
     // Adds the sunken 3-D edge around the panel.
     void SetSingleBorder(bool single);
 
-    // Where the caption may be drawn: inside the edge and the bevel.
+    // Where the caption may be drawn: inside the edge and the bevel, at the panel's device pixel
+    // ratio or at `ratio`, whose lines are that rounded wide.
     QRect CaptionRect() const;
+    QRect CaptionRect(qreal ratio) const;
     // The font the caption is drawn in: the panel's own, or a smaller size of it when the caption
     // would not fit, so that no digit of an amount is ever cut off.
     QFont CaptionFont() const;
+    QFont CaptionFont(qreal ratio) const;
 
     // Lets the user select the caption with the mouse (a drag, or a double click for all of it)
     // and copy it with Ctrl+C or the context menu. A click gives the panel the keyboard focus
@@ -52,7 +55,7 @@ protected:
 
 private:
     // Lays the caption out on one line where it is drawn; a click and the drawing share it.
-    void LayOutCaption(QTextLayout& layout) const;
+    void LayOutCaption(QTextLayout& layout, qreal ratio) const;
     bool Selects(const QMouseEvent& event) const;
     qsizetype PositionAt(qreal x) const;
     bool HasSelection() const;
