@@ -127,14 +127,33 @@ void DrawRingsOnDevicePixels(QPainter& painter, const QRect& part, const QWidget
     DrawRings(painter, r, u, rings, fill);
 }
 
-// The entry's frame: the classic sunken panel, its inner shaded line in the window's colour.
+// The entry's frame: the classic sunken panel, its inner shaded line in the window's colour; then
+// `field` inside it when given.
 void DrawEntryFrameOnDevicePixels(const QStyleOption& frame, QPainter& painter,
-                                  const QWidget* widget) {
+                                  const QWidget* widget, const QBrush* field = nullptr) {
     const QPalette& colours = frame.palette;
     DrawRingsOnDevicePixels(painter, frame.rect, widget,
                             {{colours.color(QPalette::Dark), colours.color(QPalette::Light)},
                              {colours.color(QPalette::Shadow), colours.color(QPalette::Midlight)}},
-                            nullptr);
+                            field);
+}
+
+// The colours of an entry's frame: on a dark face made to stand out from the face and from the
+// entry's own ground.
+QPalette EntryFrameColours(const QStyleOption& option) {
+    QPalette frame(option.palette);
+    frame.setColor(QPalette::Midlight, option.palette.color(QPalette::Window));
+    if (IsDark(option.palette.color(QPalette::Button))) {
+        frame = ReadableBevels(frame);
+        // A theme may give entries a ground of their own (GTK's Adwaita dark a lighter one),
+        // which the frame's lines border too.
+        const QColor ground = option.palette.color(QPalette::Base);
+        for (const QPalette::ColorRole role :
+             {QPalette::Dark, QPalette::Shadow, QPalette::Midlight}) {
+            frame.setColor(role, LightenedFrom(frame.color(role), ground, Readable));
+        }
+    }
+    return frame;
 }
 
 // The classic focus rectangle, a line of dots in the inverse of the colour behind it, with the line
@@ -226,25 +245,27 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
             return;
         }
     }
+    if (element == PE_PanelLineEdit && ratio != 1.0) {
+        // The classic style fills the field from the frame's logical width, which at a fractional
+        // ratio need not be where the frame's lines, drawn on device pixels, end: at 1.25 a device
+        // pixel of the face would show between them. So the field is filled from there.
+        const auto* panel = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (panel != nullptr &&
+            panel->lineWidth == proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget)) {
+            QStyleOption frame(*option);
+            frame.palette = EntryFrameColours(*option);
+            const QBrush field = option->palette.brush(QPalette::Base);
+            DrawEntryFrameOnDevicePixels(frame, *painter, widget, &field);
+            return;
+        }
+    }
     if (element == PE_FrameLineEdit) {
-        const bool dark = IsDark(option->palette.color(QPalette::Button));
-        if (ratio == 1.0 && !dark) {
+        if (ratio == 1.0 && !IsDark(option->palette.color(QPalette::Button))) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
         QStyleOption frame(*option);
-        frame.palette.setColor(QPalette::Midlight, option->palette.color(QPalette::Window));
-        if (dark) {
-            frame.palette = ReadableBevels(frame.palette);
-            // A theme may give entries a ground of their own (GTK's Adwaita dark a lighter one),
-            // which the frame's lines border too.
-            const QColor ground = option->palette.color(QPalette::Base);
-            for (const QPalette::ColorRole role :
-                 {QPalette::Dark, QPalette::Shadow, QPalette::Midlight}) {
-                frame.palette.setColor(role,
-                                       LightenedFrom(frame.palette.color(role), ground, Readable));
-            }
-        }
+        frame.palette = EntryFrameColours(*option);
         DrawEntryFrameOnDevicePixels(frame, *painter, widget);
         return;
     }

@@ -34,6 +34,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 Q_DECLARE_METATYPE(ControlId)
@@ -1320,23 +1321,27 @@ void TestForm1::edgeLinesWhole_data() {
     QTest::addColumn<ControlId>("control");
     QTest::addColumn<std::vector<QPalette::ColorRole>>("lit");
     QTest::addColumn<std::vector<QPalette::ColorRole>>("shaded");
+    // What the lines meet inside; NoRole where anything may.
+    QTest::addColumn<QPalette::ColorRole>("inside");
 
     using enum QPalette::ColorRole;
     const std::vector<QPalette::ColorRole> raisedLit{Light};
     const std::vector<QPalette::ColorRole> raisedShaded{Dark};
-    QTest::newRow("Panel1: raised") << ControlId::Panel1 << raisedLit << raisedShaded;
-    QTest::newRow("Panel2: raised, on Panel1") << ControlId::Panel2 << raisedLit << raisedShaded;
+    QTest::newRow("Panel1: raised") << ControlId::Panel1 << raisedLit << raisedShaded << Button;
+    QTest::newRow("Panel2: raised, on Panel1")
+        << ControlId::Panel2 << raisedLit << raisedShaded << NoRole;
     QTest::newRow("Panel3: raised, on Panel1 at an odd top")
-        << ControlId::Panel3 << raisedLit << raisedShaded;
-    QTest::newRow("Panel4: raised") << ControlId::Panel4 << raisedLit << raisedShaded;
+        << ControlId::Panel3 << raisedLit << raisedShaded << NoRole;
+    QTest::newRow("Panel4: raised") << ControlId::Panel4 << raisedLit << raisedShaded << Button;
     QTest::newRow("Panel5: sunken edge round the raised bevel")
         << ControlId::Panel5 << std::vector{Dark, Shadow, Light}
-        << std::vector{Light, Midlight, Dark};
-    // The classic entry frame's inner shaded line is the window's colour.
+        << std::vector{Light, Midlight, Dark} << Button;
+    // The classic entry frame's inner shaded line is the window's colour; the field lies right
+    // inside it, with no line of the face between.
     QTest::newRow("Edit1: entry frame")
-        << ControlId::Edit1 << std::vector{Dark, Shadow} << std::vector{Light, Window};
+        << ControlId::Edit1 << std::vector{Dark, Shadow} << std::vector{Light, Window} << Base;
     QTest::newRow("Edit2: entry frame")
-        << ControlId::Edit2 << std::vector{Dark, Shadow} << std::vector{Light, Window};
+        << ControlId::Edit2 << std::vector{Dark, Shadow} << std::vector{Light, Window} << Base;
 }
 
 // The window's device pixels of `widget`'s rectangle, as Qt rounds a logical position.
@@ -1349,9 +1354,9 @@ QRect DeviceRect(const QWidget* widget, qreal ratio) {
 }
 
 // From `from`, `step` by `step`, each line `u` device pixels of its colour and then no more of the
-// last one's; empty when so, else what was found.
+// last one's, but `inside` where given; empty when so, else what was found.
 QString LinesFrom(const QImage& image, QPoint from, QPoint step, const std::vector<QRgb>& lines,
-                  int u) {
+                  int u, std::optional<QRgb> inside) {
     QString found;
     bool whole = true;
     QPoint at = from;
@@ -1360,7 +1365,8 @@ QString LinesFrom(const QImage& image, QPoint from, QPoint step, const std::vect
             whole = whole && image.pixel(at) == colour;
         }
     }
-    whole = whole && image.pixel(at) != lines.back();
+    whole = whole && image.pixel(at) != lines.back() &&
+            (!inside.has_value() || image.pixel(at) == *inside);
     if (whole) {
         return {};
     }
@@ -1373,11 +1379,13 @@ QString LinesFrom(const QImage& image, QPoint from, QPoint step, const std::vect
 // At the screen's device pixel ratio, each line of a panel's bevel and sunken edge and of an
 // entry's frame is the ratio rounded wide, from the device pixel where the control's edge falls in
 // the window, on every side: the classic style's one-pixel lines would come out one device pixel
-// wide, or one or two by where they fall, with gaps between them.
+// wide, or one or two by where they fall, with gaps between them. Inside, the lines meet the
+// control's ground.
 void TestForm1::edgeLinesWhole() {
     QFETCH(ControlId, control);
     QFETCH(std::vector<QPalette::ColorRole>, lit);
     QFETCH(std::vector<QPalette::ColorRole>, shaded);
+    QFETCH(QPalette::ColorRole, inside);
 
     TForm1 form;
     const BoxWatcher boxes;
@@ -1406,8 +1414,11 @@ void TestForm1::edgeLinesWhole() {
         {"right", {r.right(), middle.y()}, {-1, 0}, colours(shaded)},
         {"bottom", {middle.x(), r.bottom()}, {0, -1}, colours(shaded)},
     };
+    const std::optional<QRgb> ground =
+        inside == QPalette::NoRole ? std::nullopt
+                                   : std::optional<QRgb>(widget->palette().color(inside).rgb());
     for (const auto& side : sides) {
-        const QString found = LinesFrom(drawn, side.from, side.step, side.lines, u);
+        const QString found = LinesFrom(drawn, side.from, side.step, side.lines, u, ground);
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3not %4 lines of %5")
                                                  .arg(widget->objectName(), side.side, found)
                                                  .arg(side.lines.size())
