@@ -14,8 +14,13 @@ namespace {
 
 // Between a button's glyph and its caption, as QPushButton sizes it.
 constexpr int GlyphSpacing = 4;
-// The contrast by which a line stands out from what it borders on a dark face.
+// The contrast by which a line stands out from what it borders where the usual lines would not.
 constexpr double Readable = 3.0;
+// Below this contrast with a light face the classic shaded line hardly shows: the classic
+// palettes' own stand out by more (Qt's #9f9f9f on #efefef by 2.3:1, the classic grey #808080 on
+// #c0c0c0 by 2.2:1), a high-contrast light theme's by less (GTK's HighContrast #dfdfde on #fefefd
+// by 1.3:1).
+constexpr double ClassicShading = 2.0;
 
 // The device pixels of `part`, a rectangle of `widget` (or of the painter when there is none),
 // with the painter's transform: the widget's outline rounded to device pixels, inset from it by as
@@ -143,14 +148,21 @@ void DrawEntryFrameOnDevicePixels(const QStyleOption& frame, QPainter& painter,
 QPalette EntryFrameColours(const QStyleOption& option) {
     QPalette frame(option.palette);
     frame.setColor(QPalette::Midlight, option.palette.color(QPalette::Window));
-    if (IsDark(option.palette.color(QPalette::Button))) {
+    if (NeedsReadableBevels(option.palette)) {
+        const bool dark = IsDark(option.palette.color(QPalette::Button));
         frame = ReadableBevels(frame);
         // A theme may give entries a ground of their own (GTK's Adwaita dark a lighter one),
         // which the frame's lines border too.
         const QColor ground = option.palette.color(QPalette::Base);
         for (const QPalette::ColorRole role :
-             {QPalette::Dark, QPalette::Shadow, QPalette::Midlight}) {
-            frame.setColor(role, LightenedFrom(frame.color(role), ground, Readable));
+             {QPalette::Dark, QPalette::Shadow, QPalette::Midlight, QPalette::Light}) {
+            const QColor line = frame.color(role);
+            // On a dark face the lit line is the caption's colour, which stands out already.
+            if (dark && role != QPalette::Light) {
+                frame.setColor(role, LightenedFrom(line, ground, Readable));
+            } else if (!dark) {
+                frame.setColor(role, DarkenedFrom(line, ground, Readable));
+            }
         }
     }
     return frame;
@@ -195,20 +207,36 @@ void DrawFocusOnDevicePixels(const QStyleOptionFocusRect& focus, QPainter& paint
 } // namespace
 
 // The classic bevels and default frame are drawn in the shadow, dark, midlight and light colours,
-// which on a dark face hardly show against it or the window. There each stands out from both by
-// 3:1: the lit edges in the caption's colour, the shaded ones a mid grey, so that a raised button
-// still looks raised.
+// which on a dark face, or a high-contrast light one, hardly show against it or the window. There
+// each stands out from both by 3:1, the lines on the side away from the face's lightness in the
+// caption's colour and the others a mid grey, so that a raised button still looks raised.
+bool NeedsReadableBevels(const QPalette& colours) {
+    const QColor face = colours.color(QPalette::Button);
+    return IsDark(face) || ContrastRatio(colours.color(QPalette::Dark), face) < ClassicShading;
+}
+
 QPalette ReadableBevels(const QPalette& colours) {
     const QColor face = colours.color(QPalette::Button);
     const QColor window = colours.color(QPalette::Window);
-    const auto standOut = [&](QPalette::ColorRole role) {
-        const QColor onFace = LightenedFrom(colours.color(role), face, Readable);
-        return IsDark(window) ? LightenedFrom(onFace, window, Readable) : onFace;
-    };
     QPalette readable(colours);
-    readable.setColor(QPalette::Light, colours.color(QPalette::ButtonText));
+    if (IsDark(face)) {
+        const auto standOut = [&](QPalette::ColorRole role) {
+            const QColor onFace = LightenedFrom(colours.color(role), face, Readable);
+            return IsDark(window) ? LightenedFrom(onFace, window, Readable) : onFace;
+        };
+        readable.setColor(QPalette::Light, colours.color(QPalette::ButtonText));
+        readable.setColor(QPalette::Midlight, standOut(QPalette::Midlight));
+        readable.setColor(QPalette::Dark, standOut(QPalette::Dark));
+        readable.setColor(QPalette::Shadow, standOut(QPalette::Shadow));
+        return readable;
+    }
+    const auto standOut = [&](QPalette::ColorRole role) {
+        const QColor onFace = DarkenedFrom(colours.color(role), face, Readable);
+        return IsDark(window) ? onFace : DarkenedFrom(onFace, window, Readable);
+    };
+    readable.setColor(QPalette::Light, standOut(QPalette::Light));
     readable.setColor(QPalette::Midlight, standOut(QPalette::Midlight));
-    readable.setColor(QPalette::Dark, standOut(QPalette::Dark));
+    readable.setColor(QPalette::Dark, colours.color(QPalette::ButtonText));
     readable.setColor(QPalette::Shadow, standOut(QPalette::Shadow));
     return readable;
 }
@@ -260,7 +288,7 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         }
     }
     if (element == PE_FrameLineEdit) {
-        if (ratio == 1.0 && !IsDark(option->palette.color(QPalette::Button))) {
+        if (ratio == 1.0 && !NeedsReadableBevels(option->palette)) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
@@ -276,7 +304,7 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         return;
     }
     QStyleOptionButton drawn(*button);
-    if (IsDark(option->palette.color(QPalette::Button))) {
+    if (NeedsReadableBevels(option->palette)) {
         drawn.palette = ReadableBevels(option->palette);
         if (element == PE_FrameDefaultButton) {
             // Drawn in the shadow colour: the frame stands out as the caption does.

@@ -2,7 +2,6 @@
 
 #include "ui/accessible_interfaces.h"
 #include "ui/classic_style.h"
-#include "ui/contrast.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -106,9 +105,8 @@ void TPanel::LayOutCaption(QTextLayout& layout, qreal ratio) const {
 
 void TPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // On a dark face the classic shades would hardly show.
-    const QPalette colours =
-        IsDark(palette().color(QPalette::Button)) ? ReadableBevels(palette()) : palette();
+    // On a dark face, or a high-contrast light one, the classic shades would hardly show.
+    const QPalette colours = NeedsReadableBevels(palette()) ? ReadableBevels(palette()) : palette();
     const QBrush& face = colours.brush(QPalette::Button);
     QRect bevel = rect();
     if (painter.device()->devicePixelRatio() != 1.0) {
