@@ -253,10 +253,12 @@ QRect InsideEdgeOnDevicePixels(const QRect& part, const QWidget& widget, qreal r
     const QRect inside = DevicePart(toDevice, part, &widget, u)
                              .adjusted(lines * u, lines * u, -lines * u, -lines * u);
     const QRectF logical = toDevice.inverted().mapRect(QRectF(inside));
-    return QRect(QPoint(static_cast<int>(std::ceil(logical.left())),
-                        static_cast<int>(std::ceil(logical.top()))),
-                 QPoint(static_cast<int>(std::floor(logical.right())) - 1,
-                        static_cast<int>(std::floor(logical.bottom())) - 1));
+    // Within rounding of the division, a whole logical pixel is one.
+    constexpr double Rounding = 1e-6;
+    const auto up = [](qreal v) { return static_cast<int>(std::ceil(v - Rounding)); };
+    const auto down = [](qreal v) { return static_cast<int>(std::floor(v + Rounding)); };
+    return QRect(QPoint(up(logical.left()), up(logical.top())),
+                 QPoint(down(logical.right()) - 1, down(logical.bottom()) - 1));
 }
 
 TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}

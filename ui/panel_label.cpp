@@ -48,12 +48,13 @@ void TPanel::SetSingleBorder(bool single) {
 }
 
 QRect TPanel::CaptionRect() const {
-    return CaptionRect(devicePixelRatioF());
+    const int inset = BevelWidth + (singleBorder_ ? SingleBorderWidth : 0);
+    return rect().adjusted(inset, inset, -inset, -inset);
 }
 
 // Away from a ratio of 1 the lines are drawn on device pixels, which may cover more of the panel
 // than its logical pixels do.
-QRect TPanel::CaptionRect(qreal ratio) const {
+QRect TPanel::InkRect(qreal ratio) const {
     const int lines = BevelWidth + (singleBorder_ ? SingleBorderWidth : 0);
     return InsideEdgeOnDevicePixels(rect(), *this, ratio, lines);
 }
@@ -63,7 +64,7 @@ QFont TPanel::CaptionFont() const {
 }
 
 QFont TPanel::CaptionFont(qreal ratio) const {
-    return FittingFont(font(), text(), CaptionRect(ratio).width());
+    return FittingFont(font(), text(), std::min(CaptionRect().width(), InkRect(ratio).width()));
 }
 
 void TPanel::LayOutCaption(QTextLayout& layout, qreal ratio) const {
@@ -74,7 +75,7 @@ void TPanel::LayOutCaption(QTextLayout& layout, qreal ratio) const {
     const QFont font = CaptionFont(ratio);
     layout.setFont(font);
     layout.setTextOption(option);
-    const QRect room = CaptionRect(ratio);
+    const QRect room = CaptionRect();
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid()) {
@@ -92,15 +93,22 @@ void TPanel::LayOutCaption(QTextLayout& layout, qreal ratio) const {
     } else if (horizontal & Qt::AlignHCenter) {
         x = room.left() + (room.width() - width) / 2;
     }
-    // Centred, the line's box leaves room below the baseline for the usual Japanese fonts but not
-    // for one whose ascent is taller than its size, such as Noto Sans CJK's (1.16 em): the line is
-    // lifted by what of the ink would lie on the bevel, never past the ink's top.
     const qreal top = room.top() + (room.height() - line.height()) / 2;
+    // Laid out so, the caption may still reach a line: the lines drawn on device pixels may cover
+    // more than the logical ones, and a centred line's box leaves room below the baseline for the
+    // usual Japanese fonts but not for one whose ascent is taller than its size, such as Noto Sans
+    // CJK's (1.16 em). The caption moves in by what of it, across, or of its ink, down, would lie
+    // on a line, never past the other side.
+    const QRect inkRoom = InkRect(ratio);
+    const auto inward = [](qreal past, qreal spare) {
+        return std::clamp(past, 0.0, std::max(spare, 0.0));
+    };
+    const qreal left = inward(x + width - (inkRoom.right() + 1), x - inkRoom.left());
     const QRectF ink = QFontMetricsF(font).tightBoundingRect(text());
     const qreal baseline = top + line.ascent();
-    const qreal below = baseline + ink.bottom() - (room.bottom() + 1);
-    const qreal lift = std::clamp(below, 0.0, std::max(baseline + ink.top() - room.top(), 0.0));
-    layout.setPosition(QPointF(x, top - lift));
+    const qreal lift = inward(baseline + ink.bottom() - (inkRoom.bottom() + 1),
+                              baseline + ink.top() - inkRoom.top());
+    layout.setPosition(QPointF(x - left, top - lift));
 }
 
 void TPanel::paintEvent(QPaintEvent*) {

@@ -16,12 +16,14 @@ public:
     // Adds the sunken 3-D edge around the panel.
     void SetSingleBorder(bool single);
 
-    // Where the caption may be drawn: inside the edge and the bevel, at the panel's device pixel
-    // ratio or at `ratio`, whose lines are that rounded wide.
+    // Where the caption is laid out: inside the edge and the bevel.
     QRect CaptionRect() const;
-    QRect CaptionRect(qreal ratio) const;
-    // The font the caption is drawn in: the panel's own, or a smaller size of it when the caption
-    // would not fit, so that no digit of an amount is ever cut off.
+    // Where its ink may lie at a device pixel ratio of `ratio`: inside the edge's and the bevel's
+    // lines as drawn there, each the ratio rounded wide.
+    QRect InkRect(qreal ratio) const;
+    // The font the caption is drawn in, at the panel's device pixel ratio or at `ratio`: the
+    // panel's own, or a smaller size of it when the caption would not fit, so that no digit of an
+    // amount is ever cut off.
     QFont CaptionFont() const;
     QFont CaptionFont(qreal ratio) const;
 
