@@ -143,8 +143,8 @@ void DrawEntryFrameOnDevicePixels(const QStyleOption& frame, QPainter& painter,
                             field);
 }
 
-// The colours of an entry's frame: on a dark face made to stand out from the face and from the
-// entry's own ground.
+// The colours of an entry's frame: where the classic lines would hardly show, made to stand out
+// from the face and from the entry's own ground.
 QPalette EntryFrameColours(const QStyleOption& option) {
     QPalette frame(option.palette);
     frame.setColor(QPalette::Midlight, option.palette.color(QPalette::Window));
