@@ -8,29 +8,43 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // Between a button's glyph and its caption, as QPushButton sizes it.
 constexpr int GlyphSpacing = 4;
-// The contrast by which a line stands out from what it borders on a dark face.
+// The contrast by which a line stands out from what it borders where the usual lines would not.
 constexpr double Readable = 3.0;
+// Below this contrast with a light face the classic shaded line hardly shows: the classic
+// palettes' own stand out by more (Qt's #9f9f9f on #efefef by 2.3:1, the classic grey #808080 on
+// #c0c0c0 by 2.2:1), a high-contrast light theme's by less (GTK's HighContrast #dfdfde on #fefefd
+// by 1.3:1).
+constexpr double ClassicShading = 2.0;
 
 // The device pixels of `part`, a rectangle of `widget` (or of the painter when there is none),
 // with the painter's transform: the widget's outline rounded to device pixels, inset from it by as
 // many lines as the classic style insets `part` by logical pixels, so that nested lines lie as the
 // classic style lays them out.
-QRect DevicePart(const QPainter& painter, const QRect& part, const QWidget* widget, int u) {
+QRect DevicePart(const QTransform& toDevice, const QRect& part, const QWidget* widget, int u) {
     const QRect outer = widget != nullptr ? widget->rect() : part;
-    const QRectF mapped = painter.deviceTransform().mapRect(QRectF(outer));
+    const QRectF mapped = toDevice.mapRect(QRectF(outer));
     return QRect(QPoint(qRound(mapped.left()), qRound(mapped.top())),
                  QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1))
         .adjusted((part.left() - outer.left()) * u, (part.top() - outer.top()) * u,
                   (part.right() - outer.right()) * u, (part.bottom() - outer.bottom()) * u);
 }
 
+QRect DevicePart(const QPainter& painter, const QRect& part, const QWidget* widget, int u) {
+    return DevicePart(painter.deviceTransform(), part, widget, u);
+}
+
+int LineWidth(qreal ratio) {
+    return std::max(1, qRound(ratio));
+}
+
 int LineWidth(const QPainter& painter) {
-    return std::max(1, qRound(painter.device()->devicePixelRatio()));
+    return LineWidth(painter.device()->devicePixelRatio());
 }
 
 // Paints in device pixels for as long as it lives.
@@ -118,14 +132,40 @@ void DrawRingsOnDevicePixels(QPainter& painter, const QRect& part, const QWidget
     DrawRings(painter, r, u, rings, fill);
 }
 
-// The entry's frame: the classic sunken panel, its inner shaded line in the window's colour.
+// The entry's frame: the classic sunken panel, its inner shaded line in the window's colour; then
+// `field` inside it when given.
 void DrawEntryFrameOnDevicePixels(const QStyleOption& frame, QPainter& painter,
-                                  const QWidget* widget) {
+                                  const QWidget* widget, const QBrush* field = nullptr) {
     const QPalette& colours = frame.palette;
     DrawRingsOnDevicePixels(painter, frame.rect, widget,
                             {{colours.color(QPalette::Dark), colours.color(QPalette::Light)},
                              {colours.color(QPalette::Shadow), colours.color(QPalette::Midlight)}},
-                            nullptr);
+                            field);
+}
+
+// The colours of an entry's frame: where the classic lines would hardly show, made to stand out
+// from the face and from the entry's own ground.
+QPalette EntryFrameColours(const QStyleOption& option) {
+    QPalette frame(option.palette);
+    frame.setColor(QPalette::Midlight, option.palette.color(QPalette::Window));
+    if (NeedsReadableBevels(option.palette)) {
+        const bool dark = IsDark(option.palette.color(QPalette::Button));
+        frame = ReadableBevels(frame);
+        // A theme may give entries a ground of their own (GTK's Adwaita dark a lighter one),
+        // which the frame's lines border too.
+        const QColor ground = option.palette.color(QPalette::Base);
+        for (const QPalette::ColorRole role :
+             {QPalette::Dark, QPalette::Shadow, QPalette::Midlight, QPalette::Light}) {
+            const QColor line = frame.color(role);
+            // On a dark face the lit line is the caption's colour, which stands out already.
+            if (dark && role != QPalette::Light) {
+                frame.setColor(role, LightenedFrom(line, ground, Readable));
+            } else if (!dark) {
+                frame.setColor(role, DarkenedFrom(line, ground, Readable));
+            }
+        }
+    }
+    return frame;
 }
 
 // The classic focus rectangle, a line of dots in the inverse of the colour behind it, with the line
@@ -167,20 +207,36 @@ void DrawFocusOnDevicePixels(const QStyleOptionFocusRect& focus, QPainter& paint
 } // namespace
 
 // The classic bevels and default frame are drawn in the shadow, dark, midlight and light colours,
-// which on a dark face hardly show against it or the window. There each stands out from both by
-// 3:1: the lit edges in the caption's colour, the shaded ones a mid grey, so that a raised button
-// still looks raised.
+// which on a dark face, or a high-contrast light one, hardly show against it or the window. There
+// each stands out from both by 3:1, the lines on the side away from the face's lightness in the
+// caption's colour and the others a mid grey, so that a raised button still looks raised.
+bool NeedsReadableBevels(const QPalette& colours) {
+    const QColor face = colours.color(QPalette::Button);
+    return IsDark(face) || ContrastRatio(colours.color(QPalette::Dark), face) < ClassicShading;
+}
+
 QPalette ReadableBevels(const QPalette& colours) {
     const QColor face = colours.color(QPalette::Button);
     const QColor window = colours.color(QPalette::Window);
-    const auto standOut = [&](QPalette::ColorRole role) {
-        const QColor onFace = LightenedFrom(colours.color(role), face, Readable);
-        return IsDark(window) ? LightenedFrom(onFace, window, Readable) : onFace;
-    };
     QPalette readable(colours);
-    readable.setColor(QPalette::Light, colours.color(QPalette::ButtonText));
+    if (IsDark(face)) {
+        const auto standOut = [&](QPalette::ColorRole role) {
+            const QColor onFace = LightenedFrom(colours.color(role), face, Readable);
+            return IsDark(window) ? LightenedFrom(onFace, window, Readable) : onFace;
+        };
+        readable.setColor(QPalette::Light, colours.color(QPalette::ButtonText));
+        readable.setColor(QPalette::Midlight, standOut(QPalette::Midlight));
+        readable.setColor(QPalette::Dark, standOut(QPalette::Dark));
+        readable.setColor(QPalette::Shadow, standOut(QPalette::Shadow));
+        return readable;
+    }
+    const auto standOut = [&](QPalette::ColorRole role) {
+        const QColor onFace = DarkenedFrom(colours.color(role), face, Readable);
+        return IsDark(window) ? onFace : DarkenedFrom(onFace, window, Readable);
+    };
+    readable.setColor(QPalette::Light, standOut(QPalette::Light));
     readable.setColor(QPalette::Midlight, standOut(QPalette::Midlight));
-    readable.setColor(QPalette::Dark, standOut(QPalette::Dark));
+    readable.setColor(QPalette::Dark, colours.color(QPalette::ButtonText));
     readable.setColor(QPalette::Shadow, standOut(QPalette::Shadow));
     return readable;
 }
@@ -188,6 +244,21 @@ QPalette ReadableBevels(const QPalette& colours) {
 void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget& widget,
                             std::initializer_list<EdgeRing> rings, const QBrush* fill) {
     DrawRingsOnDevicePixels(painter, part, &widget, rings, fill);
+}
+
+QRect InsideEdgeOnDevicePixels(const QRect& part, const QWidget& widget, qreal ratio, int lines) {
+    const QPointF at = QPointF(widget.mapTo(widget.window(), QPoint())) * ratio;
+    const QTransform toDevice(ratio, 0, 0, ratio, at.x(), at.y());
+    const int u = LineWidth(ratio);
+    const QRect inside = DevicePart(toDevice, part, &widget, u)
+                             .adjusted(lines * u, lines * u, -lines * u, -lines * u);
+    const QRectF logical = toDevice.inverted().mapRect(QRectF(inside));
+    // Within rounding of the division, a whole logical pixel is one.
+    constexpr double Rounding = 1e-6;
+    const auto up = [](qreal v) { return static_cast<int>(std::ceil(v - Rounding)); };
+    const auto down = [](qreal v) { return static_cast<int>(std::floor(v + Rounding)); };
+    return QRect(QPoint(up(logical.left()), up(logical.top())),
+                 QPoint(down(logical.right()) - 1, down(logical.bottom()) - 1));
 }
 
 TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
@@ -204,25 +275,27 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
             return;
         }
     }
+    if (element == PE_PanelLineEdit && ratio != 1.0) {
+        // The classic style fills the field from the frame's logical width, which at a fractional
+        // ratio need not be where the frame's lines, drawn on device pixels, end: at 1.25 a device
+        // pixel of the face would show between them. So the field is filled from there.
+        const auto* panel = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (panel != nullptr &&
+            panel->lineWidth == proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget)) {
+            QStyleOption frame(*option);
+            frame.palette = EntryFrameColours(*option);
+            const QBrush field = option->palette.brush(QPalette::Base);
+            DrawEntryFrameOnDevicePixels(frame, *painter, widget, &field);
+            return;
+        }
+    }
     if (element == PE_FrameLineEdit) {
-        const bool dark = IsDark(option->palette.color(QPalette::Button));
-        if (ratio == 1.0 && !dark) {
+        if (ratio == 1.0 && !NeedsReadableBevels(option->palette)) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
         QStyleOption frame(*option);
-        frame.palette.setColor(QPalette::Midlight, option->palette.color(QPalette::Window));
-        if (dark) {
-            frame.palette = ReadableBevels(frame.palette);
-            // A theme may give entries a ground of their own (GTK's Adwaita dark a lighter one),
-            // which the frame's lines border too.
-            const QColor ground = option->palette.color(QPalette::Base);
-            for (const QPalette::ColorRole role :
-                 {QPalette::Dark, QPalette::Shadow, QPalette::Midlight}) {
-                frame.palette.setColor(role,
-                                       LightenedFrom(frame.palette.color(role), ground, Readable));
-            }
-        }
+        frame.palette = EntryFrameColours(*option);
         DrawEntryFrameOnDevicePixels(frame, *painter, widget);
         return;
     }
@@ -233,7 +306,7 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         return;
     }
     QStyleOptionButton drawn(*button);
-    if (IsDark(option->palette.color(QPalette::Button))) {
+    if (NeedsReadableBevels(option->palette)) {
         drawn.palette = ReadableBevels(option->palette);
         if (element == PE_FrameDefaultButton) {
             // Drawn in the shadow colour: the frame stands out as the caption does.

@@ -21,14 +21,25 @@ struct EdgeRing {
 void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget& widget,
                             std::initializer_list<EdgeRing> rings, const QBrush* fill);
 
+// Inside the first `lines` lines of such an edge round `part` of `widget`, at a device pixel ratio
+// of `ratio`: the whole logical pixels that no line covers, the widget's position in its window
+// deciding where the lines fall.
+QRect InsideEdgeOnDevicePixels(const QRect& part, const QWidget& widget, qreal ratio, int lines);
+
+// Whether the classic edges' colours of `colours` hardly show against its button face: on a dark
+// face, and on a light one whose shaded colour stands out from it less than the classic palettes'
+// own do (a high-contrast light theme's).
+bool NeedsReadableBevels(const QPalette& colours);
+
 // `colours` with the classic edges' colours (light, midlight, dark, shadow) made to stand out by
-// 3:1 from the button face and the window, for a dark face: the lit edges in the caption's colour,
-// the shaded ones a mid grey, so that a raised edge still looks raised.
+// 3:1 from the button face and the window. On a dark face the lit edges are in the caption's
+// colour and the shaded ones a mid grey; on a light face the other way round, the dark edge in the
+// caption's colour and the lit ones a mid grey: either way a raised edge still looks raised.
 QPalette ReadableBevels(const QPalette& colours);
 
-// The classic look of the window's controls. On a dark button face, where the usual black and dark
-// grey lines would hardly show, the default frame is drawn in the button text's colour and the
-// bevels in colours that stand out from the face and the window.
+// The classic look of the window's controls. Where the usual lines would hardly show (on a dark
+// button face, or a high-contrast light one), the default frame is drawn in the button text's
+// colour and the bevels in colours that stand out from the face and the window.
 class TClassicStyle : public QProxyStyle {
 public:
     // Takes `classic`, the classic style itself.

@@ -41,3 +41,16 @@ QColor LightenedFrom(const QColor& colour, const QColor& dark, double ratio) {
                        lighter.alpha());
     }
 }
+
+QColor DarkenedFrom(const QColor& colour, const QColor& light, double ratio) {
+    // As LightenedFrom, towards black, which stands out from any light colour; by value rather
+    // than lightness, which would turn a near-white's faint tint into a strong one on the way.
+    QColor darker = colour.toHsv();
+    for (;;) {
+        const QColor drawn(darker.rgb());
+        if (ContrastRatio(drawn, light) >= ratio || darker.value() <= 0) {
+            return drawn;
+        }
+        darker.setHsv(darker.hsvHue(), darker.hsvSaturation(), darker.value() - 1, darker.alpha());
+    }
+}

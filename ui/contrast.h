@@ -12,3 +12,7 @@ bool IsDark(const QColor& colour);
 // `colour` made lighter, its hue and saturation kept, until it stands out from `dark` by at least
 // `ratio`; unchanged when it already does.
 QColor LightenedFrom(const QColor& colour, const QColor& dark, double ratio);
+
+// `colour` made darker, its hue and saturation (as HSV measures them) kept, until it stands out
+// from `light` by at least `ratio`; unchanged when it already does.
+QColor DarkenedFrom(const QColor& colour, const QColor& light, double ratio);

@@ -2,7 +2,6 @@
 
 #include "ui/accessible_interfaces.h"
 #include "ui/classic_style.h"
-#include "ui/contrast.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -54,16 +53,28 @@ QRect TPanel::CaptionRect() const {
     return rect().adjusted(inset, inset, -inset, -inset);
 }
 
-QFont TPanel::CaptionFont() const {
-    return FittingFont(font(), text(), CaptionRect().width());
+// Away from a ratio of 1 the lines are drawn on device pixels, which may cover more of the panel
+// than its logical pixels do.
+QRect TPanel::InkRect(qreal ratio) const {
+    const int lines = BevelWidth + (singleBorder_ ? SingleBorderWidth : 0);
+    return InsideEdgeOnDevicePixels(rect(), *this, ratio, lines);
 }
 
-void TPanel::LayOutCaption(QTextLayout& layout) const {
+QFont TPanel::CaptionFont() const {
+    return CaptionFont(devicePixelRatioF());
+}
+
+QFont TPanel::CaptionFont(qreal ratio) const {
+    return FittingFont(font(), text(), std::min(CaptionRect().width(), InkRect(ratio).width()));
+}
+
+void TPanel::LayOutCaption(QTextLayout& layout, qreal ratio) const {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(layoutDirection());
     layout.setText(text());
-    layout.setFont(CaptionFont());
+    const QFont font = CaptionFont(ratio);
+    layout.setFont(font);
     layout.setTextOption(option);
     const QRect room = CaptionRect();
     layout.beginLayout();
@@ -83,14 +94,28 @@ void TPanel::LayOutCaption(QTextLayout& layout) const {
     } else if (horizontal & Qt::AlignHCenter) {
         x = room.left() + (room.width() - width) / 2;
     }
-    layout.setPosition(QPointF(x, room.top() + (room.height() - line.height()) / 2));
+    const qreal top = room.top() + (room.height() - line.height()) / 2;
+    // Laid out so, the caption may still reach a line: the lines drawn on device pixels may cover
+    // more than the logical ones, and a centred line's box leaves room below the baseline for the
+    // usual Japanese fonts but not for one whose ascent is taller than its size, such as Noto Sans
+    // CJK's (1.16 em). The caption moves in by what of it, across, or of its ink, down, would lie
+    // on a line, never past the other side.
+    const QRect inkRoom = InkRect(ratio);
+    const auto inward = [](qreal past, qreal spare) {
+        return std::clamp(past, 0.0, std::max(spare, 0.0));
+    };
+    const qreal left = inward(x + width - (inkRoom.right() + 1), x - inkRoom.left());
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(text());
+    const qreal baseline = top + line.ascent();
+    const qreal lift = inward(baseline + ink.bottom() - (inkRoom.bottom() + 1),
+                              baseline + ink.top() - inkRoom.top());
+    layout.setPosition(QPointF(x - left, top - lift));
 }
 
 void TPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // On a dark face the classic shades would hardly show.
-    const QPalette colours =
-        IsDark(palette().color(QPalette::Button)) ? ReadableBevels(palette()) : palette();
+    // On a dark face, or a high-contrast light one, the classic shades would hardly show.
+    const QPalette colours = NeedsReadableBevels(palette()) ? ReadableBevels(palette()) : palette();
     const QBrush& face = colours.brush(QPalette::Button);
     QRect bevel = rect();
     if (painter.device()->devicePixelRatio() != 1.0) {
@@ -119,7 +144,7 @@ void TPanel::paintEvent(QPaintEvent*) {
         return;
     }
     QTextLayout layout;
-    LayOutCaption(layout);
+    LayOutCaption(layout, painter.device()->devicePixelRatio());
     QList<QTextLayout::FormatRange> selection;
     if (HasSelection()) {
         QTextLayout::FormatRange range;
@@ -170,7 +195,7 @@ void TPanel::SelectAll() {
 
 qsizetype TPanel::PositionAt(qreal x) const {
     QTextLayout layout;
-    LayOutCaption(layout);
+    LayOutCaption(layout, devicePixelRatioF());
     if (layout.lineCount() == 0) {
         return 0;
     }

@@ -16,11 +16,16 @@ public:
     // Adds the sunken 3-D edge around the panel.
     void SetSingleBorder(bool single);
 
-    // Where the caption may be drawn: inside the edge and the bevel.
+    // Where the caption is laid out: inside the edge and the bevel.
     QRect CaptionRect() const;
-    // The font the caption is drawn in: the panel's own, or a smaller size of it when the caption
-    // would not fit, so that no digit of an amount is ever cut off.
+    // Where its ink may lie at a device pixel ratio of `ratio`: inside the edge's and the bevel's
+    // lines as drawn there, each the ratio rounded wide.
+    QRect InkRect(qreal ratio) const;
+    // The font the caption is drawn in, at the panel's device pixel ratio or at `ratio`: the
+    // panel's own, or a smaller size of it when the caption would not fit, so that no digit of an
+    // amount is ever cut off.
     QFont CaptionFont() const;
+    QFont CaptionFont(qreal ratio) const;
 
     // Lets the user select the caption with the mouse (a drag, or a double click for all of it)
     // and copy it with Ctrl+C or the context menu. A click gives the panel the keyboard focus
@@ -57,7 +62,7 @@ protected:
 
 private:
     // Lays the caption out on one line where it is drawn; a click and the drawing share it.
-    void LayOutCaption(QTextLayout& layout) const;
+    void LayOutCaption(QTextLayout& layout, qreal ratio) const;
     bool Selects(const QMouseEvent& event) const;
     qsizetype PositionAt(qreal x) const;
     bool HasSelection() const;

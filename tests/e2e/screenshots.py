@@ -20,13 +20,14 @@ LOGICAL_SIZE = (520, 381)
 
 # Qt's own light colours, which the window has on a desktop that sets none.
 COLOURS = {"face": (0xEF, 0xEF, 0xEF), "light": (0xFF, 0xFF, 0xFF), "midlight": (0xCA, 0xCA, 0xCA),
-           "dark": (0x9F, 0x9F, 0x9F), "shadow": (0x76, 0x76, 0x76)}
+           "dark": (0x9F, 0x9F, 0x9F), "shadow": (0x76, 0x76, 0x76), "base": (0xFF, 0xFF, 0xFF)}
 
 # The lines of each kind of edge, from the outside in: on the lit sides (top, left) and on the
-# shaded ones (bottom, right). "face" is a line's worth of margin in the face colour.
+# shaded ones (bottom, right). "face" is a line's worth of margin in the face colour. An entry's
+# lines meet its field, with nothing between.
 RAISED = (["light"], ["dark"])
 SUNKEN_EDGE = (["dark", "shadow", "light"], ["light", "midlight", "dark"])
-ENTRY = (["dark", "shadow"], ["light", "face"])
+ENTRY = (["dark", "shadow"], ["light", "face"], "base")
 BUTTON = (["face", "light"], ["face", "shadow", "dark"])
 DEFAULT_BUTTON = (["shadow", "light"], ["face", "shadow", "dark"])
 
@@ -102,10 +103,10 @@ def shoot(desktop, program, ratio, keys=()):
     return shot
 
 
-def band_errors(shot, name, side, start, step, across, lines, u):
+def band_errors(shot, name, side, start, step, across, lines, u, inside=None):
     """Checks the lines of one side of an edge: from the device pixel start, going step (+1 or
     -1) along axis across (0: x, 1: y), each line u pixels of its colour, then no more of the
-    last line's colour. Returns what is wrong, as texts."""
+    last line's colour, but inside's where given. Returns what is wrong, as texts."""
     def at(offset):
         p = list(across[1])
         p[across[0]] = start + step * offset
@@ -114,22 +115,25 @@ def band_errors(shot, name, side, start, step, across, lines, u):
     expected = [COLOURS[line] for line in lines for _ in range(u)]
     errors = []
     if found[1:-1] != expected or found[-1] == expected[-1] or (
+            inside is not None and found[-1] != COLOURS[inside]) or (
             lines[0] != "face" and found[0] == expected[0]):
+        then = f", then {inside}" if inside is not None else ""
         errors.append(f"{name} {side}: {' '.join('%02x%02x%02x' % c for c in found)}, "
-                      f"not {' '.join(lines)} each {u} wide")
+                      f"not {' '.join(lines)} each {u} wide{then}")
     return errors
 
 
 def edge_errors(shot, ratio, u):
     errors = []
-    for name, ((x, y, w, h), (lit, shaded)) in CONTROLS.items():
+    for name, ((x, y, w, h), (lit, shaded, *inside)) in CONTROLS.items():
+        inside = inside[0] if inside else None
         left, top = device(x, ratio), device(y, ratio)
         right, bottom = device(x + w, ratio) - 1, device(y + h, ratio) - 1
         mid_x, mid_y = device(x + w // 2, ratio), device(y + h // 2, ratio)
-        errors += band_errors(shot, name, "left", left, 1, (0, (0, mid_y)), lit, u)
-        errors += band_errors(shot, name, "top", top, 1, (1, (mid_x, 0)), lit, u)
-        errors += band_errors(shot, name, "right", right, -1, (0, (0, mid_y)), shaded, u)
-        errors += band_errors(shot, name, "bottom", bottom, -1, (1, (mid_x, 0)), shaded, u)
+        errors += band_errors(shot, name, "left", left, 1, (0, (0, mid_y)), lit, u, inside)
+        errors += band_errors(shot, name, "top", top, 1, (1, (mid_x, 0)), lit, u, inside)
+        errors += band_errors(shot, name, "right", right, -1, (0, (0, mid_y)), shaded, u, inside)
+        errors += band_errors(shot, name, "bottom", bottom, -1, (1, (mid_x, 0)), shaded, u, inside)
     return errors
 
 

@@ -71,6 +71,8 @@ private slots:
     void totalFits_data();
     void totalFits();
     void labelsFit();
+    void inkInsideBevels_data();
+    void inkInsideBevels();
 
 private:
     // True when the families drawing a text are all the configuration's Japanese family, or all
@@ -291,6 +293,70 @@ void TestWindowFonts::labelsFit() {
                                 .arg(InkRows(painted))
                                 .arg(label->height())
                                 .arg(InkRows(whole))));
+    }
+}
+
+void TestWindowFonts::inkInsideBevels_data() {
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("small total") << "8,800";
+    QTest::newRow("widest total") << "-7,730,941,132,800";
+}
+
+// At the screen's device pixel ratio (QT_SCALE_FACTOR, which ctest sets for a run of this test at
+// each ratio), every panel's edge, each line the ratio rounded wide, is drawn as on a window with
+// no captions at all: no ink of a panel's caption, nor of a label on it, reaches its bevel. The
+// prices' and the total's captions are drawn inside.
+void TestWindowFonts::inkInsideBevels() {
+    QFETCH(QString, total);
+
+    TForm1 form;
+    form.FormCreate();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Panel5->setText(total);
+    const qreal ratio = form.devicePixelRatio();
+    const auto drawn = [&form] {
+        return form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage captioned = drawn();
+    for (QLabel* captionOf : form.findChildren<QLabel*>()) {
+        captionOf->setText(QString());
+    }
+    const QImage blank = drawn();
+
+    const int u = std::max(1, qRound(ratio));
+    for (const TPanel* panel : {form.Panel1, form.Panel2, form.Panel3, form.Panel4, form.Panel5}) {
+        const QRect logical(panel->mapTo(&form, QPoint()), panel->size());
+        const auto at = [ratio](int v) { return qRound(v * ratio); };
+        const QRect r(QPoint(at(logical.left()), at(logical.top())),
+                      QPoint(at(logical.right() + 1) - 1, at(logical.bottom() + 1) - 1));
+        // The bevel, and the sunken edge round it.
+        const int edge = (panel == form.Panel5 ? 3 : 1) * u;
+        const QRect inside = r.adjusted(edge, edge, -edge, -edge);
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const bool differs = captioned.pixel(x, y) != blank.pixel(x, y);
+                if (inside.contains(x, y)) {
+                    ink += differs;
+                    continue;
+                }
+                QVERIFY2(
+                    !differs,
+                    qPrintable(QStringLiteral("%1: ink at (%2, %3) on its edge, %4 wide, of %5x%6 "
+                                              "device pixels")
+                                   .arg(panel->objectName())
+                                   .arg(x - r.left())
+                                   .arg(y - r.top())
+                                   .arg(edge)
+                                   .arg(r.width())
+                                   .arg(r.height())));
+            }
+        }
+        if (panel == form.Panel2 || panel == form.Panel3 || panel == form.Panel5) {
+            QVERIFY2(ink > 0, qPrintable(panel->objectName()));
+        }
     }
 }
 

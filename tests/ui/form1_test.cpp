@@ -35,10 +35,12 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 Q_DECLARE_METATYPE(ControlId)
 Q_DECLARE_METATYPE(std::vector<QPalette::ColorRole>)
+Q_DECLARE_METATYPE(std::vector<QRgb>)
 
 namespace {
 
@@ -256,6 +258,47 @@ QPalette AdwaitaDarkPalette(bool entry = false) {
     return dark;
 }
 
+// GTK's HighContrast theme as the GTK 3 platform theme hands it to Qt 6.8 on Debian 13: read there
+// from QApplication::palette() (and palette("QLineEdit")) under QT_QPA_PLATFORMTHEME=gtk3 and
+// GTK_THEME=HighContrast, with qt6-gtk-platformtheme 6.8.2. Its lit edges are as white as its
+// face, its dark edge hardly darker. The entries have a ground of their own.
+QPalette HighContrastPalette(bool entry = false) {
+    struct Role {
+        QPalette::ColorRole role;
+        QRgb active, inactive, disabled;
+    };
+    using enum QPalette::ColorRole;
+    static constexpr std::array<Role, 17> Roles{{
+        {WindowText, 0x000000, 0x929595, 0x7F7F7E},
+        {Button, 0xFEFEFD, 0xFEFEFD, 0xFEFEFD},
+        {Light, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {Midlight, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {Dark, 0xDFDFDE, 0xDFDFDE, 0xDFDFDE},
+        {Mid, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {Text, 0x000000, 0x000000, 0x7F7F7E},
+        {BrightText, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+        {ButtonText, 0x000000, 0x000000, 0x7F7F7E},
+        {Base, 0xFEFEFD, 0xFEFEFD, 0xFEFEFD},
+        {Window, 0xFEFEFD, 0xFEFEFD, 0xFEFEFD},
+        {Shadow, 0x0D0D0D, 0x0D0D0D, 0x0D0D0D},
+        {Highlight, 0x1B6ACB, 0x1B6ACB, 0x1B6ACB},
+        {HighlightedText, 0xFFFFFF, 0xFFFFFF, 0x000000},
+        {AlternateBase, 0xEDEDEC, 0xEDEDEC, 0xEDEDEC},
+        {PlaceholderText, 0x646464, 0x646464, 0x646464},
+        {Link, 0x0000FF, 0x0000FF, 0x0000FF},
+    }};
+    QPalette light;
+    for (const Role& r : Roles) {
+        light.setColor(QPalette::Active, r.role, QColor(r.active));
+        light.setColor(QPalette::Inactive, r.role, QColor(r.inactive));
+        light.setColor(QPalette::Disabled, r.role, QColor(r.disabled));
+    }
+    if (entry) {
+        light.setColor(QPalette::All, QPalette::Base, QColor(0xFDFDFC));
+    }
+    return light;
+}
+
 // The button as Qt's classic style draws it with the glyph as stored: the look before dark faces
 // were taken into account.
 QImage PlainButton(const TBitBtn* button, const QImage& glyph, QStyle* classic, bool isDefault) {
@@ -359,6 +402,8 @@ private slots:
     void focusLinesWhole();
     void edgesOnPalette_data();
     void edgesOnPalette();
+    void edgesOnHighContrast_data();
+    void edgesOnHighContrast();
     void zeroCharacterEndsText_data();
     void zeroCharacterEndsText();
     void invalidCountQuotedAsShown_data();
@@ -1445,23 +1490,27 @@ void TestForm1::edgeLinesWhole_data() {
     QTest::addColumn<ControlId>("control");
     QTest::addColumn<std::vector<QPalette::ColorRole>>("lit");
     QTest::addColumn<std::vector<QPalette::ColorRole>>("shaded");
+    // What the lines meet inside; NoRole where anything may.
+    QTest::addColumn<QPalette::ColorRole>("inside");
 
     using enum QPalette::ColorRole;
     const std::vector<QPalette::ColorRole> raisedLit{Light};
     const std::vector<QPalette::ColorRole> raisedShaded{Dark};
-    QTest::newRow("Panel1: raised") << ControlId::Panel1 << raisedLit << raisedShaded;
-    QTest::newRow("Panel2: raised, on Panel1") << ControlId::Panel2 << raisedLit << raisedShaded;
+    QTest::newRow("Panel1: raised") << ControlId::Panel1 << raisedLit << raisedShaded << Button;
+    QTest::newRow("Panel2: raised, on Panel1")
+        << ControlId::Panel2 << raisedLit << raisedShaded << NoRole;
     QTest::newRow("Panel3: raised, on Panel1 at an odd top")
-        << ControlId::Panel3 << raisedLit << raisedShaded;
-    QTest::newRow("Panel4: raised") << ControlId::Panel4 << raisedLit << raisedShaded;
+        << ControlId::Panel3 << raisedLit << raisedShaded << NoRole;
+    QTest::newRow("Panel4: raised") << ControlId::Panel4 << raisedLit << raisedShaded << Button;
     QTest::newRow("Panel5: sunken edge round the raised bevel")
         << ControlId::Panel5 << std::vector{Dark, Shadow, Light}
-        << std::vector{Light, Midlight, Dark};
-    // The classic entry frame's inner shaded line is the window's colour.
+        << std::vector{Light, Midlight, Dark} << Button;
+    // The classic entry frame's inner shaded line is the window's colour; the field lies right
+    // inside it, with no line of the face between.
     QTest::newRow("Edit1: entry frame")
-        << ControlId::Edit1 << std::vector{Dark, Shadow} << std::vector{Light, Window};
+        << ControlId::Edit1 << std::vector{Dark, Shadow} << std::vector{Light, Window} << Base;
     QTest::newRow("Edit2: entry frame")
-        << ControlId::Edit2 << std::vector{Dark, Shadow} << std::vector{Light, Window};
+        << ControlId::Edit2 << std::vector{Dark, Shadow} << std::vector{Light, Window} << Base;
 }
 
 // The window's device pixels of `widget`'s rectangle, as Qt rounds a logical position.
@@ -1474,9 +1523,9 @@ QRect DeviceRect(const QWidget* widget, qreal ratio) {
 }
 
 // From `from`, `step` by `step`, each line `u` device pixels of its colour and then no more of the
-// last one's; empty when so, else what was found.
+// last one's, but `inside` where given; empty when so, else what was found.
 QString LinesFrom(const QImage& image, QPoint from, QPoint step, const std::vector<QRgb>& lines,
-                  int u) {
+                  int u, std::optional<QRgb> inside) {
     QString found;
     bool whole = true;
     QPoint at = from;
@@ -1485,7 +1534,8 @@ QString LinesFrom(const QImage& image, QPoint from, QPoint step, const std::vect
             whole = whole && image.pixel(at) == colour;
         }
     }
-    whole = whole && image.pixel(at) != lines.back();
+    whole = whole && image.pixel(at) != lines.back() &&
+            (!inside.has_value() || image.pixel(at) == *inside);
     if (whole) {
         return {};
     }
@@ -1498,11 +1548,13 @@ QString LinesFrom(const QImage& image, QPoint from, QPoint step, const std::vect
 // At the screen's device pixel ratio, each line of a panel's bevel and sunken edge and of an
 // entry's frame is the ratio rounded wide, from the device pixel where the control's edge falls in
 // the window, on every side: the classic style's one-pixel lines would come out one device pixel
-// wide, or one or two by where they fall, with gaps between them.
+// wide, or one or two by where they fall, with gaps between them. Inside, the lines meet the
+// control's ground.
 void TestForm1::edgeLinesWhole() {
     QFETCH(ControlId, control);
     QFETCH(std::vector<QPalette::ColorRole>, lit);
     QFETCH(std::vector<QPalette::ColorRole>, shaded);
+    QFETCH(QPalette::ColorRole, inside);
 
     TForm1 form;
     const BoxWatcher boxes;
@@ -1531,8 +1583,11 @@ void TestForm1::edgeLinesWhole() {
         {"right", {r.right(), middle.y()}, {-1, 0}, colours(shaded)},
         {"bottom", {middle.x(), r.bottom()}, {0, -1}, colours(shaded)},
     };
+    const std::optional<QRgb> ground =
+        inside == QPalette::NoRole ? std::nullopt
+                                   : std::optional<QRgb>(widget->palette().color(inside).rgb());
     for (const auto& side : sides) {
-        const QString found = LinesFrom(drawn, side.from, side.step, side.lines, u);
+        const QString found = LinesFrom(drawn, side.from, side.step, side.lines, u, ground);
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3not %4 lines of %5")
                                                  .arg(widget->objectName(), side.side, found)
                                                  .arg(side.lines.size())
@@ -1597,6 +1652,8 @@ void TestForm1::focusLinesWhole() {
 
 void TestForm1::edgesOnPalette_data() {
     buttonsOnPalette_data();
+    QTest::newRow("light, high contrast: GTK's HighContrast")
+        << HighContrastPalette() << HighContrastPalette(true);
 }
 
 // A panel's bevel and sunken edge and an entry's frame as Qt's classic look draws them.
@@ -1624,8 +1681,8 @@ QImage PlainEdge(QWidget* control, QStyle* classic) {
 }
 
 // The edges of the panels and the entries: on a light face what Qt's classic look draws, pixel
-// for pixel; on a dark face every line of them stands out by 3:1 from the face they lie on, and an
-// entry's from the entry's own ground too, on every side.
+// for pixel; on a dark face, or a high-contrast light one, every line of them stands out by 3:1
+// from the face they lie on, and an entry's from the entry's own ground too, on every side.
 void TestForm1::edgesOnPalette() {
     QFETCH(QPalette, palette);
     QFETCH(QPalette, entries);
@@ -1636,7 +1693,8 @@ void TestForm1::edgesOnPalette() {
     QVERIFY(ShowActive(form));
     const std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
     const QColor face = form.palette().color(QPalette::Button);
-    const bool dark = Contrast(face, Qt::white) > Contrast(face, Qt::black);
+    const bool dark = Contrast(face, Qt::white) > Contrast(face, Qt::black) ||
+                      QByteArray(QTest::currentDataTag()).startsWith("light, high contrast");
     constexpr double Readable = 3.0;
     constexpr int Ring = 3;
     for (const ControlId id :
@@ -1685,6 +1743,80 @@ void TestForm1::edgesOnPalette() {
                          qPrintable(control->objectName()));
             }
         }
+    }
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestForm1::edgesOnHighContrast_data() {
+    QTest::addColumn<ControlId>("control");
+    QTest::addColumn<std::vector<QRgb>>("lit");
+    QTest::addColumn<std::vector<QRgb>>("shaded");
+    // What the lines meet inside; 0 where anything may.
+    QTest::addColumn<QRgb>("inside");
+
+    // The caption's black for the dark edge, and for the lit ones the grey nearest white that
+    // stands out from the face by 3:1 (#949494, 3.01:1), or from the entry's ground (#939393,
+    // and #939392 from the window's tint). The shadow, 19:1 already, stays.
+    constexpr QRgb Caption = 0xFF000000;
+    constexpr QRgb Grey = 0xFF949494;
+    constexpr QRgb Shadow = 0xFF0D0D0D;
+    constexpr QRgb Face = 0xFFFEFEFD;
+    const std::vector<QRgb> raisedLit{Grey};
+    const std::vector<QRgb> raisedShaded{Caption};
+    QTest::newRow("Panel1: raised") << ControlId::Panel1 << raisedLit << raisedShaded << Face;
+    QTest::newRow("Panel3: raised") << ControlId::Panel3 << raisedLit << raisedShaded << QRgb{};
+    QTest::newRow("Panel5: sunken edge round the raised bevel")
+        << ControlId::Panel5 << std::vector{Caption, Shadow, Grey}
+        << std::vector{Grey, Grey, Caption} << Face;
+    QTest::newRow("Edit1: entry frame")
+        << ControlId::Edit1 << std::vector{Caption, Shadow}
+        << std::vector<QRgb>{0xFF939393, 0xFF939392} << QRgb{0xFFFDFDFC};
+    // A button's bevel lies inside a margin of the face, where the default frame goes, which on
+    // the shaded sides the bevel takes.
+    QTest::newRow("BitBtn1: raised button") << ControlId::BitBtn1 << std::vector{Face, Grey}
+                                            << std::vector{Face, Shadow, Caption} << QRgb{};
+    QTest::newRow("BitBtn2: default button, its frame in the caption's colour")
+        << ControlId::BitBtn2 << std::vector{Caption, Grey} << std::vector{Face, Shadow, Caption}
+        << QRgb{};
+}
+
+// Under GTK's HighContrast theme, a light one whose lit edges are as white as the face (1.0:1) and
+// whose dark edge is #dfdfde (1.3:1), each line of the edges has the colour that makes it stand
+// out by 3:1, lit from the top left, at the screen's device pixel ratio; where the standard light
+// look's lines stand out as the classic palettes' do, they are left as they are (edgesOnPalette).
+void TestForm1::edgesOnHighContrast() {
+    QFETCH(ControlId, control);
+    QFETCH(std::vector<QRgb>, lit);
+    QFETCH(std::vector<QRgb>, shaded);
+    QFETCH(QRgb, inside);
+
+    const auto restore = UsePalettes(HighContrastPalette(), HighContrastPalette(true));
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    const qreal ratio = form.devicePixelRatio();
+    const int u = std::max(1, qRound(ratio));
+    const QImage drawn = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QWidget* widget = form.Control(control);
+    const QRect r = DeviceRect(widget, ratio);
+    const QPoint middle = r.center();
+    const std::optional<QRgb> ground = inside != 0 ? std::optional(inside) : std::nullopt;
+    const struct {
+        const char* side;
+        QPoint from;
+        QPoint step;
+        const std::vector<QRgb>& lines;
+    } sides[] = {
+        {"left", {r.left(), middle.y()}, {1, 0}, lit},
+        {"top", {middle.x(), r.top()}, {0, 1}, lit},
+        {"right", {r.right(), middle.y()}, {-1, 0}, shaded},
+        {"bottom", {middle.x(), r.bottom()}, {0, -1}, shaded},
+    };
+    for (const auto& side : sides) {
+        const QString found = LinesFrom(drawn, side.from, side.step, side.lines, u, ground);
+        QVERIFY2(
+            found.isEmpty(),
+            qPrintable(QStringLiteral("%1 %2: %3").arg(widget->objectName(), side.side, found)));
     }
     QVERIFY(boxes.Texts().isEmpty());
 }
