@@ -26,9 +26,9 @@ void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget&
 // the shaded ones a mid grey, so that a raised edge still looks raised.
 QPalette ReadableBevels(const QPalette& colours);
 
-// The classic look of the window's controls. On a dark button face, where the usual black and dark
-// grey lines would hardly show, the default frame is drawn in the button text's colour and the
-// bevels in colours that stand out from the face and the window.
+// The classic look of the window's controls and of the boxes. On a dark button face, where the
+// usual black and dark grey lines would hardly show, the default frame is drawn in the button
+// text's colour and the bevels in colours that stand out from the face and the window.
 class TClassicStyle : public QProxyStyle {
 public:
     // Takes `classic`, the classic style itself.
@@ -41,4 +41,11 @@ public:
     // resamples it and blurs pixel art.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    // The error box's icon is the classic stop sign, drawn for the face as the buttons' glyphs are.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
 };
+
+// Makes a TClassicStyle the application's style, once, so that every window is drawn in it, the
+// boxes included. Where Qt has no classic style, the application keeps its own.
+void UseClassicStyle();
