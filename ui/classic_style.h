@@ -38,7 +38,8 @@ public:
                        const QWidget* widget = nullptr) const override;
     // A button's icon lands on whole device pixels, as its pixmap is: the classic style would
     // stretch it over a whole number of logical pixels, which at a fractional device pixel ratio
-    // resamples it and blurs pixel art.
+    // resamples it and blurs pixel art. A scroll bar's arrows and slider have their edges as the
+    // buttons have theirs.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
     // The error box's icon is the classic stop sign, drawn for the face as the buttons' glyphs are.
