@@ -136,8 +136,8 @@ public:
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setAccessibleName(message);
         setFrameShape(QFrame::NoFrame);
-        setBackgroundRole(QPalette::Window);
-        viewport()->setBackgroundRole(QPalette::Window);
+        setBackgroundRole(QPalette::Button);
+        viewport()->setBackgroundRole(QPalette::Button);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
 
@@ -182,6 +182,9 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
     InstallBoxInterface();
     setWindowTitle(ApplicationTitle());
     setWindowModality(Qt::ApplicationModal);
+    // On the button face, as the window is: a theme may give windows a colour of their own.
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
     // The description is the message, so that opening the box reads it out.
     setAccessibleDescription(text);
 

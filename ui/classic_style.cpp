@@ -3,8 +3,10 @@
 #include "ui/contrast.h"
 #include "ui/glyphs.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -204,6 +206,24 @@ void DrawFocusOnDevicePixels(const QStyleOptionFocusRect& focus, QPainter& paint
     }
 }
 
+// The raised edge of a scroll bar's arrow or slider, drawn again over the classic style's: each
+// line the ratio rounded wide where the classic style draws one or two device pixels by where it
+// falls, and readable on a dark face. The classic scroll bar lights its parts with the face's
+// colour outside and the lit one inside.
+void DrawScrollBarEdge(const QStyleOption& part, QPainter& painter) {
+    const bool dark = IsDark(part.palette.color(QPalette::Button));
+    const bool raised =
+        (part.state & QStyle::State_Enabled) && !(part.state & QStyle::State_Sunken);
+    if (!raised || (painter.device()->devicePixelRatio() == 1.0 && !dark)) {
+        return;
+    }
+    const QPalette colours = dark ? ReadableBevels(part.palette) : part.palette;
+    DrawRingsOnDevicePixels(painter, part.rect, nullptr,
+                            {{colours.color(QPalette::Button), colours.color(QPalette::Shadow)},
+                             {colours.color(QPalette::Light), colours.color(QPalette::Dark)}},
+                            nullptr);
+}
+
 } // namespace
 
 // The classic bevels and default frame are drawn in the shadow, dark, midlight and light colours,
@@ -322,6 +342,12 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
 
 void TClassicStyle::drawControl(ControlElement element, const QStyleOption* option,
                                 QPainter* painter, const QWidget* widget) const {
+    if (element == CE_ScrollBarSlider || element == CE_ScrollBarAddLine ||
+        element == CE_ScrollBarSubLine) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        DrawScrollBarEdge(*option, *painter);
+        return;
+    }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (element != CE_PushButtonLabel || button == nullptr || button->icon.isNull()) {
         QProxyStyle::drawControl(element, option, painter, widget);
@@ -364,4 +390,26 @@ void TClassicStyle::drawControl(ControlElement element, const QStyleOption* opti
     QProxyStyle::drawControl(element, &captionOnly, painter, widget);
 
     DrawOnDevicePixels(*painter, iconRect.topLeft(), pixmap);
+}
+
+QIcon TClassicStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                  const QWidget* widget) const {
+    if (icon != SP_MessageBoxCritical) {
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+    const QPalette colours = widget != nullptr   ? widget->palette()
+                             : option != nullptr ? option->palette
+                                                 : QApplication::palette();
+    return GlyphIcon(StopGlyph, colours.color(QPalette::Button),
+                     colours.color(QPalette::ButtonText));
+}
+
+void UseClassicStyle() {
+    if (dynamic_cast<TClassicStyle*>(QApplication::style()) != nullptr) {
+        return;
+    }
+    if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        // The application owns it from here on.
+        QApplication::setStyle(new TClassicStyle(classic));
+    }
 }

@@ -37,9 +37,9 @@ bool NeedsReadableBevels(const QPalette& colours);
 // caption's colour and the lit ones a mid grey: either way a raised edge still looks raised.
 QPalette ReadableBevels(const QPalette& colours);
 
-// The classic look of the window's controls. Where the usual lines would hardly show (on a dark
-// button face, or a high-contrast light one), the default frame is drawn in the button text's
-// colour and the bevels in colours that stand out from the face and the window.
+// The classic look of the window's controls and of the boxes. Where the usual lines would hardly
+// show (on a dark button face, or a high-contrast light one), the default frame is drawn in the
+// button text's colour and the bevels in colours that stand out from the face and the window.
 class TClassicStyle : public QProxyStyle {
 public:
     // Takes `classic`, the classic style itself.
@@ -49,7 +49,15 @@ public:
                        const QWidget* widget = nullptr) const override;
     // A button's icon lands on whole device pixels, as its pixmap is: the classic style would
     // stretch it over a whole number of logical pixels, which at a fractional device pixel ratio
-    // resamples it and blurs pixel art.
+    // resamples it and blurs pixel art. A scroll bar's arrows and slider have their edges as the
+    // buttons have theirs.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    // The error box's icon is the classic stop sign, drawn for the face as the buttons' glyphs are.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
 };
+
+// Makes a TClassicStyle the application's style, once, so that every window is drawn in it, the
+// boxes included. Where Qt has no classic style, the application keeps its own.
+void UseClassicStyle();

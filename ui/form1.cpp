@@ -9,8 +9,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QStyle>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <functional>
@@ -74,27 +72,22 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
     return nullptr;
 }
 
-// The window's own settings, and the classic style that it and its controls are drawn in, which
-// the window owns; null where Qt has no classic style.
-QStyle* ApplyWindowSettings(QWidget& form) {
+// The window's own settings. Its font and the classic style that it and its controls are drawn in
+// are the application's, so that the boxes look as the window does.
+void ApplyWindowSettings(QWidget& form) {
     InstallFontSubstitutes();
     form.setWindowTitle(QString::fromUtf8(Form1Window.caption));
-    form.setFont(StoredFont(Form1Window.fontPixelHeight));
+    const QFont font = StoredFont(Form1Window.fontPixelHeight);
+    QApplication::setFont(font);
+    form.setFont(font);
     form.setBackgroundRole(QPalette::Button);
     form.setAutoFillBackground(true);
     form.resize(Form1Window.clientSize);
-    QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
-    if (classic == nullptr) {
-        return nullptr;
-    }
-    auto* style = new TClassicStyle(classic);
-    style->setParent(&form);
-    form.setStyle(style);
-    return style;
+    UseClassicStyle();
 }
 
 // What a row gives its control whatever the control's class.
-void ApplyCommonProperties(const ControlRow& row, QWidget& control, QStyle* style) {
+void ApplyCommonProperties(const ControlRow& row, QWidget& control) {
     control.setObjectName(QString::fromUtf8(row.name));
     control.setGeometry(row.geometry);
     if (row.font == ControlFont::Large) {
@@ -105,9 +98,6 @@ void ApplyCommonProperties(const ControlRow& row, QWidget& control, QStyle* styl
     }
     if (row.accessibleDescription != nullptr) {
         control.setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
-    }
-    if (style != nullptr) {
-        control.setStyle(style);
     }
 }
 
@@ -173,12 +163,12 @@ TForm1::~TForm1() {
 // Builds the controls, row by row, each in its parent, on a window that already has its settings.
 std::array<QWidget*, ControlCount> TForm1::BuildControls(QWidget& form) {
     InstallInterfaces();
-    QStyle* const style = ApplyWindowSettings(form);
+    ApplyWindowSettings(form);
     std::array<QWidget*, ControlCount> controls{};
     for (const ControlRow& row : Form1Controls) {
         QWidget* parent = row.parent ? controls[RowIndex(*row.parent)] : &form;
         QWidget* control = CreateControl(row, parent);
-        ApplyCommonProperties(row, *control, style);
+        ApplyCommonProperties(row, *control);
         controls[RowIndex(row.id)] = control;
     }
     ChainTabOrder(controls);

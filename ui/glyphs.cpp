@@ -84,6 +84,42 @@ constexpr std::string_view CloseRows[] = {
     "33330000000000033333F377777777777F33",
 };
 
+// A white cross on a red disc with a dark red rim; olive is transparent.
+constexpr std::string_view StopRows[] = {
+    "33333333333333333333333333333333",
+    "33333333333111111111133333333333",
+    "33333333311199999999111333333333",
+    "33333331119999999999991113333333",
+    "33333311999999999999999911333333",
+    "33333119999999999999999991133333",
+    "33331199999999999999999999113333",
+    "33311999999999999999999999911333",
+    "333199999FF9999999999FF999991333",
+    "33119999FFFF99999999FFFF99991133",
+    "33199999FFFFF999999FFFFF99999133",
+    "311999999FFFFF9999FFFFF999999113",
+    "3199999999FFFFF99FFFFF9999999913",
+    "31999999999FFFFFFFFFF99999999913",
+    "319999999999FFFFFFFF999999999913",
+    "3199999999999FFFFFF9999999999913",
+    "3199999999999FFFFFF9999999999913",
+    "319999999999FFFFFFFF999999999913",
+    "31999999999FFFFFFFFFF99999999913",
+    "3199999999FFFFF99FFFFF9999999913",
+    "311999999FFFFF9999FFFFF999999113",
+    "33199999FFFFF999999FFFFF99999133",
+    "33119999FFFF99999999FFFF99991133",
+    "333199999FF9999999999FF999991333",
+    "33311999999999999999999999911333",
+    "33331199999999999999999999113333",
+    "33333119999999999999999991133333",
+    "33333311999999999999999911333333",
+    "33333331119999999999991113333333",
+    "33333333311199999999111333333333",
+    "33333333333111111111133333333333",
+    "33333333333333333333333333333333",
+};
+
 // clang-format on
 
 // What a glyph's colours must reach against a dark face for their shapes to read.
@@ -98,6 +134,7 @@ int HexDigit(char c) {
 const GlyphData BitBtn1Glyph{ClassicPalette, BitBtn1Rows, 2};
 const GlyphData OkGlyph{ClassicPalette, OkRows, 2};
 const GlyphData CloseGlyph{ClassicPalette, CloseRows, 2};
+const GlyphData StopGlyph{ClassicPalette, StopRows, 1};
 
 QImage DecodeGlyph(const GlyphData& glyph) {
     const int height = static_cast<int>(glyph.rows.size());
@@ -246,5 +283,7 @@ private:
 } // namespace
 
 QIcon GlyphIcon(const GlyphData& glyph, const QColor& face, const QColor& text) {
-    return QIcon(new GlyphIconEngine(NormalLook(glyph, face, text), GlyphImage(glyph, 1)));
+    // A strip of one image has no disabled look of its own.
+    return QIcon(new GlyphIconEngine(NormalLook(glyph, face, text),
+                                     GlyphImage(glyph, glyph.count > 1 ? 1 : 0)));
 }

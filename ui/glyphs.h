@@ -14,7 +14,8 @@
 
 // A button image strip as stored: a 16-colour palette and one hexadecimal palette index per
 // pixel, top row first. The strip holds `count` equal images side by side: the first is the normal
-// look, the second the disabled look. The colour of the bottom-left pixel is transparent.
+// look, the second, where there is one, the disabled look. The colour of the bottom-left pixel is
+// transparent.
 struct GlyphData {
     std::array<std::uint32_t, 16> palette; // 0xRRGGBB
     std::span<const std::string_view> rows;
@@ -27,6 +28,9 @@ extern const GlyphData BitBtn1Glyph;
 extern const GlyphData OkGlyph;
 // The Close kind's open door under a green exit light: 2 images of 18 x 18.
 extern const GlyphData CloseGlyph;
+
+// The error box's stop sign, a white cross on a red disc: 1 image of 32 x 32.
+extern const GlyphData StopGlyph;
 
 // The whole strip as ARGB32, with the transparent colour made fully transparent.
 QImage DecodeGlyph(const GlyphData& glyph);

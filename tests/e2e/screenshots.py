@@ -2,7 +2,9 @@
 """The window on an X server at a device pixel ratio (QT_SCALE_FACTOR), as screenshots show it:
 its size; each bevel, entry frame, default frame and focus line round(ratio) device pixels wide,
 on the device pixels where the control's edge falls; the buttons' glyphs in no colour that they do
-not have at ratio 1, and at a whole ratio each glyph pixel an exact ratio x ratio block.
+not have at ratio 1, and at a whole ratio each glyph pixel an exact ratio x ratio block. The error
+box beside it, at 1 and at the ratio: its OK button edged line for line as the window's default
+button, its stop sign in the sign's own colours only.
 
 usage: screenshots.py PROGRAM RATIO [FOLDER]
 FOLDER, when given, keeps the screenshots as PNG files. Exit code 0 passed, 1 failed, 77 skipped
@@ -46,6 +48,9 @@ CONTROLS = {
 }
 # The buttons' glyphs, their logical size, drawn left of the caption.
 GLYPHS = {"BitBtn1": 16, "BitBtn2": 18, "BitBtn3": 18}
+# The error box's caption, and its stop sign's colours: red, white and dark red.
+BOX_TITLE = "kippu"
+SIGN = {(0xFF, 0x00, 0x00), (0xFF, 0xFF, 0xFF), (0x80, 0x00, 0x00)}
 
 
 class LargeScreenDesktop(Desktop):
@@ -101,6 +106,66 @@ def shoot(desktop, program, ratio, keys=()):
     desktop.program.terminate()
     desktop.exit_code()
     return shot
+
+
+def managed_window(title):
+    """The X window that the window manager lists with this title, or None."""
+    listed = subprocess.run(["wmctrl", "-l"], capture_output=True, text=True).stdout
+    return next((line.split()[0] for line in listed.splitlines()
+                 if line.split(None, 3)[3:] == [title]), None)
+
+
+def box_shot(desktop, program, ratio):
+    """The error box that an invalid count raises over the window, as the X server shows it."""
+    desktop.launch(program, env={"QT_SCALE_FACTOR": str(ratio)})
+    form = desktop.window("Form1")
+    desktop.wait_focus(form, GENERAL)
+    desktop.type("x")
+    desktop.keys("Return")
+    desktop.box()
+    window = desktop.wait_for("the error box's X window", lambda: managed_window(BOX_TITLE))
+    shot = steady_shot(desktop, window)
+    desktop.program.terminate()
+    desktop.exit_code()
+    return shot
+
+
+def box_errors(shot, ratio, u):
+    """The box's OK button, the default one, found by its default frame's lines (the top and bottom
+    rows of long runs in the shadow colour, one line short at the right), has the window's default
+    button's edge all round; the top left corner, where the stop sign lies, shows the sign's
+    colours on the face and no other."""
+    face, shadow = COLOURS["face"], COLOURS["shadow"]
+    runs = []
+    for y in range(shot.height):
+        start = None
+        for x in range(shot.width + 1):
+            if x < shot.width and shot[x, y] == shadow:
+                start = x if start is None else start
+            elif start is not None:
+                if x - start >= 40 * u:
+                    runs.append((y, start, x - 1))
+                start = None
+    errors = []
+    if runs:
+        top, bottom = runs[0][0], runs[-1][0] + u
+        left, right = runs[0][1], runs[0][2] + u
+        mid_x, mid_y = (left + right) // 2, (top + bottom) // 2
+        lit, shaded = DEFAULT_BUTTON
+        name = f"the box's OK at ratio {ratio}"
+        errors += (band_errors(shot, name, "left", left, 1, (0, (0, mid_y)), lit, u)
+                   + band_errors(shot, name, "top", top, 1, (1, (mid_x, 0)), lit, u)
+                   + band_errors(shot, name, "right", right, -1, (0, (0, mid_y)), shaded, u)
+                   + band_errors(shot, name, "bottom", bottom, -1, (1, (mid_x, 0)), shaded, u))
+    else:
+        errors.append(f"at ratio {ratio}, the box shows no default frame in the shadow colour")
+    corner = math.floor(45 * ratio)
+    shown = {shot[x, y] for y in range(corner) for x in range(corner)} - {face}
+    if shown != SIGN:
+        errors.append(f"the box's stop sign at ratio {ratio}: "
+                      f"{len(shown - SIGN)} colours the sign has not, "
+                      f"{len(SIGN - shown)} of its colours missing")
+    return errors
 
 
 def band_errors(shot, name, side, start, step, across, lines, u, inside=None):
@@ -224,16 +289,19 @@ def scenario(desktop, program, ratio, folder):
     reference = shoot(desktop, program, 1)
     shot = shoot(desktop, program, ratio)
     focused = shoot(desktop, program, ratio, keys=("Tab", "Tab"))
+    boxes = {1: box_shot(desktop, program, 1), ratio: box_shot(desktop, program, ratio)}
     if folder:
         for label, picture in (("1", reference), (str(ratio), shot),
-                               (f"{ratio}-focus", focused)):
+                               (f"{ratio}-focus", focused), ("1-error-box", boxes[1]),
+                               (f"{ratio}-error-box", boxes[ratio])):
             with open(os.path.join(folder, f"x11-{label}.png"), "wb") as f:
                 f.write(picture.png)
     size = (device(LOGICAL_SIZE[0], ratio), device(LOGICAL_SIZE[1], ratio))
     check((shot.width, shot.height) == size,
           f"the window is {shot.width}x{shot.height}, not {size[0]}x{size[1]}")
     errors = (edge_errors(reference, 1, 1) + edge_errors(shot, ratio, u)
-              + focus_errors(focused, ratio, u) + glyph_errors(shot, reference, ratio, u))
+              + focus_errors(focused, ratio, u) + glyph_errors(shot, reference, ratio, u)
+              + box_errors(boxes[1], 1, 1) + box_errors(boxes[ratio], ratio, u))
     check(not errors, "\n    ".join([f"at ratio {ratio}:"] + errors))
 
 

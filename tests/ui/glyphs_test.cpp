@@ -90,6 +90,8 @@ void AddRatioRows() {
                 QTest::addRow("%s %s at %.2f", name, look, ratio) << glyph << mode << ratio;
             }
         }
+        // The stop sign has no disabled look.
+        QTest::addRow("stop normal at %.2f", ratio) << &StopGlyph << QIcon::Normal << ratio;
     }
 }
 
@@ -129,6 +131,11 @@ void TestGlyphs::pixels_data() {
     QTest::newRow("close: yellow knob") << &CloseGlyph << 0 << QPoint(2, 11) << QColor(0xFFFF00);
     QTest::newRow("close disabled: doorway is transparent")
         << &CloseGlyph << 1 << QPoint(8, 10) << transparent;
+    QTest::newRow("stop: olive is transparent") << &StopGlyph << 0 << QPoint(0, 31) << transparent;
+    QTest::newRow("stop: dark red rim") << &StopGlyph << 0 << QPoint(1, 15) << QColor(0x800000);
+    QTest::newRow("stop: red disc") << &StopGlyph << 0 << QPoint(4, 15) << QColor(0xFF0000);
+    QTest::newRow("stop: white cross at the centre")
+        << &StopGlyph << 0 << QPoint(15, 15) << QColor(0xFFFFFF);
 }
 
 void TestGlyphs::pixels() {
