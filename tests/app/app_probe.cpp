@@ -16,7 +16,6 @@
 //   create-error          runs the start-up with a window whose create handler fails, printing
 //                         "box up" while the error box is open and "shown" if the window shows
 #include "app/application.h"
-#include "app/exit_deadline.h"
 #include "app/message_dialog.h"
 #include "app/platform_start.h"
 #include "app/termination_signals.h"
@@ -117,14 +116,12 @@ FormFactory StandInThen(std::function<void()> action) {
 int main(int argc, char* argv[]) {
     if (argc > 1 && argv[1] == std::string_view("no-socket-pair")) {
         LeaveOneDescriptor();
-        PrepareExitDeadline();
         const TerminationSignals termination;
         Print("caught");
         WaitForLine();
         return 0;
     }
     // As main starts the program.
-    PrepareExitDeadline();
     TerminationSignals termination;
     PlatformStart platformStart;
     TApplication application(argc, argv, termination, platformStart);
