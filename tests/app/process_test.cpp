@@ -375,6 +375,8 @@ private slots:
     void messagesWhileRunning();
     void silentTcpBus_data();
     void silentTcpBus();
+    void instanceWithoutApplication_data();
+    void instanceWithoutApplication();
 };
 
 void ProcessTest::signalEndsProgram_data() {
@@ -1059,6 +1061,31 @@ void ProcessTest::silentTcpBus() {
     QCOMPARE(Outcome(program), QStringLiteral("exit 0"));
     said += program.readAllStandardError();
     QCOMPARE(said.count("kippu: "), 1);
+}
+
+void ProcessTest::instanceWithoutApplication_data() {
+    QTest::addColumn<QString>("scenario");
+
+    QTest::newRow("before the application object") << "instance-before";
+    QTest::newRow("beside a plain QApplication") << "instance-beside-qapplication";
+    QTest::newRow("after the application object has gone") << "instance-after";
+}
+
+// Asked for while there is no application object of its own, TApplication::Instance() ends the
+// program with a line that says so, rather than hand out a pointer to something else.
+void ProcessTest::instanceWithoutApplication() {
+    QFETCH(QString, scenario);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {scenario});
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    const QByteArray output = probe.readAllStandardOutput();
+    const QByteArray error = probe.readAllStandardError();
+    QVERIFY2(!output.contains("returned"), error.constData());
+    QCOMPARE(Outcome(probe), QStringLiteral("killed"));
+    QVERIFY2(error.contains("kippu: TApplication::Instance() called with no TApplication in place"),
+             error.constData());
 }
 
 QTEST_APPLESS_MAIN(ProcessTest)
