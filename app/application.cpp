@@ -13,10 +13,21 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Set for the application object's lifetime: qApp may be another class's, or gone.
+TApplication* theApplication = nullptr;
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv, TerminationSignals& termination,
                            PlatformStart& platformStart)
     : QApplication(argc, argv), termination_(termination),
       title_(DeriveApplicationTitle(applicationFilePath())) {
+    theApplication = this;
     platformStart.Opened();
     termination.Watch(this, [this] {
         // Closing a box rejects it; exit then ends its nested loop along with the main one.
@@ -36,10 +47,17 @@ TApplication::TApplication(int& argc, char** argv, TerminationSignals& terminati
     setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+    theApplication = nullptr;
+}
 
 TApplication* TApplication::Instance() {
-    return static_cast<TApplication*>(QCoreApplication::instance());
+    if (theApplication == nullptr) {
+        std::fputs("kippu: TApplication::Instance() called with no TApplication in place\n",
+                   stderr);
+        std::abort();
+    }
+    return theApplication;
 }
 
 bool TApplication::LoadQtTexts(const QString& directory) {

@@ -35,6 +35,8 @@ public:
                  PlatformStart& platformStart);
     ~TApplication() override;
 
+    // The one application object, never null: called while none exists, it says so on stderr and
+    // aborts.
     static TApplication* Instance();
 
     // Puts Qt's Japanese catalogue (qtbase_ja) from `directory` in place of any loaded before, so

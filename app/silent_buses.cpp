@@ -350,7 +350,7 @@ bool IsSilentBus(std::string_view address, std::chrono::milliseconds bound) {
     return false;
 }
 
-void LeaveOutSilentBuses() {
+void LeaveOutSilentBuses(const TerminationSignals& /*inPlace*/) {
     for (const Bus& bus : LeftOutBuses) {
         const std::string address = bus.address();
         if (!IsSilentBus(address, Bound)) {

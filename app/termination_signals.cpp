@@ -1,7 +1,5 @@
 #include "app/termination_signals.h"
 
-#include "app/exit_deadline.h"
-
 #include <QObject>
 #include <QSocketNotifier>
 
@@ -11,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -18,6 +17,45 @@
 namespace {
 
 constexpr std::array HandledSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// The bound on how long a signal may wait: the event loop normally ends the program within
+// milliseconds, but one that never started, or is stuck in a blocking call (to a bus that does not
+// answer, say), would keep the signal waiting for good. Nothing is stored anywhere, so nothing is
+// lost by ending at once.
+constexpr long GraceNs = 500'000'000;
+
+// Raises SIGALRM once armed and the grace period is over; made before the handlers that arm it.
+timer_t deadline;
+bool deadlineMade = false;
+
+extern "C" void EndNow(int) {
+    ::_exit(0);
+}
+
+// Where no timer can be made, a stuck loop keeps the signals waiting, as in any program.
+void MakeExitDeadline() {
+    sigevent expiry = {};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = SIGALRM;
+    if (::timer_create(CLOCK_MONOTONIC, &expiry, &deadline) != 0) {
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = EndNow;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    deadlineMade = true;
+}
+
+// Safe in a signal handler.
+void StartExitDeadline() {
+    if (!deadlineMade) {
+        return;
+    }
+    itimerspec grace = {};
+    grace.it_value.tv_nsec = GraceNs;
+    ::timer_settime(deadline, 0, &grace, nullptr);
+}
 
 // [0] is written by the handler, [1] read by the notifier. Both stay open until the process exits,
 // so a signal during the shutdown never writes to a closed or reused descriptor.
@@ -51,6 +89,7 @@ TerminationSignals::TerminationSignals() {
         return;
     }
 
+    MakeExitDeadline();
     struct sigaction action = {};
     action.sa_handler = RecordSignal;
     sigemptyset(&action.sa_mask);

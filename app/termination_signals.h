@@ -5,8 +5,9 @@
 class QObject;
 
 // SIGTERM, SIGINT and SIGHUP, from construction on, end the program normally, with exit code 0:
-// the handler only records the signal, starts the exit deadline at the first one and wakes the
-// event loop through a socket pair, as a signal handler may call almost nothing of Qt. It stays in
+// the handler only records the signal, wakes the event loop through a socket pair, as a signal
+// handler may call almost nothing of Qt, and at the first one starts the exit deadline: half a
+// second later the process ends itself with exit code 0, however stuck its loop. It stays in
 // place until the process exits, so a later signal changes nothing. Where no socket pair can be
 // made, one line on stderr says so and the signals keep their default action. One per process.
 class TerminationSignals {

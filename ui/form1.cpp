@@ -135,7 +135,7 @@ void ChainTabOrder(const std::array<QWidget*, ControlCount>& controls) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm(parent), controls_(BuildControls(*this)) {
+TForm1::TForm1(QWidget* parent) : BuiltForm1(parent) {
     // Clicks arrive through Qt's frames, which an exception must never cross. Assistive
     // technology presses buttons that a box keeps the keys and the mouse from; behind a box a
     // press does nothing, so that no handler is entered again before it has finished.
@@ -161,18 +161,16 @@ TForm1::~TForm1() {
 }
 
 // Builds the controls, row by row, each in its parent, on a window that already has its settings.
-std::array<QWidget*, ControlCount> TForm1::BuildControls(QWidget& form) {
+BuiltForm1::BuiltForm1(QWidget* parent) : TForm(parent) {
     InstallInterfaces();
-    ApplyWindowSettings(form);
-    std::array<QWidget*, ControlCount> controls{};
+    ApplyWindowSettings(*this);
     for (const ControlRow& row : Form1Controls) {
-        QWidget* parent = row.parent ? controls[RowIndex(*row.parent)] : &form;
-        QWidget* control = CreateControl(row, parent);
+        QWidget* parentControl = row.parent ? controls_[RowIndex(*row.parent)] : this;
+        QWidget* control = CreateControl(row, parentControl);
         ApplyCommonProperties(row, *control);
-        controls[RowIndex(row.id)] = control;
+        controls_[RowIndex(row.id)] = control;
     }
-    ChainTabOrder(controls);
-    return controls;
+    ChainTabOrder(controls_);
 }
 
 void TForm1::FormCreate() {

@@ -18,26 +18,33 @@ template <> struct ControlClassType<ControlClass::Edit> { using type = TEdit; };
 template <> struct ControlClassType<ControlClass::BitBtn> { using type = TBitBtn; };
 template <ControlClass cls> using ControlType = typename ControlClassType<cls>::type;
 
-// The fare window. Its controls come from the stored form (form1_layout); it shows the fare
-// operations' texts through IFareView and forwards its events to them.
-class TForm1 : public TForm, public IFareView {
+// The window with its settings and every control of the stored form built. As a base, it is
+// complete before any member of the fare window is initialised.
+class BuiltForm1 : public TForm {
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit BuiltForm1(QWidget* parent);
 
-private:
-    // Runs before the fields are set, so it works on the window as a plain widget.
-    static std::array<QWidget*, ControlCount> BuildControls(QWidget& form);
+    // The control built for a row of the stored form.
+    QWidget* Control(ControlId id) const { return controls_[RowIndex(id)]; }
 
-    // Built first: the fields below point into it.
-    std::array<QWidget*, ControlCount> controls_;
-
+protected:
     // The built control of a row, as the class its row names.
     template <ControlId id> ControlType<RowOf(id).cls>* Built() const {
         return static_cast<ControlType<RowOf(id).cls>*>(Control(id));
     }
 
+private:
+    std::array<QWidget*, ControlCount> controls_{};
+};
+
+// The fare window. Its controls come from the stored form (form1_layout); it shows the fare
+// operations' texts through IFareView and forwards its events to them. Each of its fields reads
+// only what the base built, so their order is free.
+class TForm1 : public BuiltForm1, public IFareView {
 public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
     // Fields of the stored form, in its order.
     TPanel* const Panel1 = Built<ControlId::Panel1>();
     TLabel* const Label1 = Built<ControlId::Label1>();
@@ -60,14 +67,12 @@ public:
 
 private:
     // The buttons, for what they all share: the focus and the default frame.
-    const std::array<TBitBtn*, 3> buttons_{BitBtn1, BitBtn2, BitBtn3};
+    const std::array<TBitBtn*, 3> buttons_{Built<ControlId::BitBtn1>(), Built<ControlId::BitBtn2>(),
+                                           Built<ControlId::BitBtn3>()};
     // The letter marked in Close's caption, which is the one place that names it.
-    const Qt::Key closeKey_ = AccessKey(*BitBtn3);
+    const Qt::Key closeKey_ = AccessKey(*Built<ControlId::BitBtn3>());
 
 public:
-    // The control built for a row of the stored form.
-    QWidget* Control(ControlId id) const { return controls_[RowIndex(id)]; }
-
     // Handlers: each forwards to the fare operations and catches nothing. They run through the
     // application's dispatch (clicks) or start-up (FormCreate), which show an escaped Exception.
     void FormCreate() override; // clears the entries, then shows the prices

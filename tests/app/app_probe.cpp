@@ -15,8 +15,11 @@
 //                         is shown, and stays open
 //   create-error          runs the start-up with a window whose create handler fails, printing
 //                         "box up" while the error box is open and "shown" if the window shows
+//   instance-before | instance-beside-qapplication | instance-after
+//                         asks for the application object before there is one, beside a plain
+//                         QApplication, or after it has gone, printing "returned" if it gets an
+//                         answer; the process leaves no core dump
 #include "app/application.h"
-#include "app/exit_deadline.h"
 #include "app/message_dialog.h"
 #include "app/platform_start.h"
 #include "app/termination_signals.h"
@@ -30,6 +33,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
@@ -117,14 +121,27 @@ FormFactory StandInThen(std::function<void()> action) {
 int main(int argc, char* argv[]) {
     if (argc > 1 && argv[1] == std::string_view("no-socket-pair")) {
         LeaveOneDescriptor();
-        PrepareExitDeadline();
         const TerminationSignals termination;
         Print("caught");
         WaitForLine();
         return 0;
     }
+    if (argc > 1 && std::string_view(argv[1]).starts_with("instance-")) {
+        ::prctl(PR_SET_DUMPABLE, 0);
+        const std::string_view when = argv[1];
+        std::unique_ptr<QApplication> plain;
+        if (when == "instance-beside-qapplication") {
+            plain = std::make_unique<QApplication>(argc, argv);
+        } else if (when == "instance-after") {
+            TerminationSignals termination;
+            PlatformStart platformStart;
+            const TApplication gone(argc, argv, termination, platformStart);
+        }
+        TApplication::Instance();
+        Print("returned");
+        return 0;
+    }
     // As main starts the program.
-    PrepareExitDeadline();
     TerminationSignals termination;
     PlatformStart platformStart;
     TApplication application(argc, argv, termination, platformStart);

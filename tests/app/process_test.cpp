@@ -19,7 +19,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -287,6 +289,61 @@ private:
     int port_ = 0;
 };
 
+// An X display over TCP on the loopback address, as an ssh connection forwards one: where nothing
+// listens, or where a server takes each connection and hangs up at once, as an X server does that
+// turns the client away. Closed on destruction.
+class TcpDisplay {
+public:
+    explicit TcpDisplay(bool listening) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ntohs(address.sin_port) <= 6000) {
+            return;
+        }
+        display_ = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port) - 6000);
+        if (!listening) {
+            // Nothing listens on the port from here on.
+            ::close(std::exchange(fd_, -1));
+            return;
+        }
+        if (::listen(fd_, 8) != 0) {
+            display_.clear();
+            return;
+        }
+        hangingUp_ = std::thread([fd = fd_] {
+            for (int client; (client = ::accept(fd, nullptr, nullptr)) >= 0;) {
+                ::close(client);
+            }
+        });
+    }
+    ~TcpDisplay() {
+        if (fd_ >= 0) {
+            // Ends the accept the thread waits in.
+            ::shutdown(fd_, SHUT_RDWR);
+        }
+        if (hangingUp_.joinable()) {
+            hangingUp_.join();
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    TcpDisplay(const TcpDisplay&) = delete;
+    TcpDisplay& operator=(const TcpDisplay&) = delete;
+
+    // Empty when no port could be had.
+    const QString& Display() const { return display_; }
+
+private:
+    int fd_;
+    QString display_;
+    std::thread hangingUp_;
+};
+
 // The environment of a start with no display but what `display` and `platform` name, and a
 // runtime folder of its own, where a Wayland socket would be; in the C locale unless `locale`
 // names another.
@@ -375,6 +432,8 @@ private slots:
     void messagesWhileRunning();
     void silentTcpBus_data();
     void silentTcpBus();
+    void instanceWithoutApplication_data();
+    void instanceWithoutApplication();
 };
 
 void ProcessTest::signalEndsProgram_data() {
@@ -809,16 +868,25 @@ void ProcessTest::platformFails_data() {
     QTest::newRow("Wayland refuses, no X server answers either: one line")
         << "wayland;xcb" << dead << "wayland-0"
         << "" << QStringList() << noDisplay + refused + "; no X server answers at DISPLAY=" + dead;
-    // Not the display's fault: Qt's explanation, with the plugins it has, before the cause.
-    QTest::newRow("no platform plugin of that name, X server live: Qt's lines, then the cause")
+    const QString nobody = TcpDisplay(false).Display();
+    QTest::newRow("DISPLAY over TCP that nothing answers: one line")
+        << "" << nobody << ""
+        << "" << QStringList() << noDisplay + "no X server answers at DISPLAY=" + nobody;
+    // Not the display's fault: Qt's explanation, naming the plugin and listing those it has, and
+    // a line that points to it. Only Qt can tell what failed, so kippu reads none of its words.
+    const QString seeQt =
+        QStringLiteral("kippu: cannot start: Qt could not start its platform plugin");
+    QTest::newRow("no platform plugin of that name, X server live: Qt's lines, then the pointer")
         << "xcbb"
         << "live"
         << ""
+        << "" << QStringList{"\"xcbb\"", "offscreen"}
+        << seeQt + " (QT_QPA_PLATFORM=xcbb); see Qt's messages above";
+    QTest::newRow("an X server that turns the client away: Qt's lines, then the pointer")
         << ""
-        << QStringList{"qt.qpa.plugin: Could not find the Qt platform plugin \"xcbb\"",
-                       "Available platform plugins are: ", "xcb"}
-        << "kippu: cannot start: Qt has no platform plugin \"xcbb\", which QT_QPA_PLATFORM=xcbb "
-           "asks for";
+        << "hangs up"
+        << ""
+        << "" << QStringList{"xcb"} << seeQt + "; see Qt's messages above";
 }
 
 void ProcessTest::platformFails() {
@@ -843,6 +911,12 @@ void ProcessTest::platformFails() {
         server = std::make_unique<PrivateXServer>();
         QVERIFY2(!server->Display().isEmpty(), "Xvfb did not start");
         display = server->Display();
+    }
+    std::unique_ptr<TcpDisplay> turningAway;
+    if (display == QLatin1String("hangs up")) {
+        turningAway = std::make_unique<TcpDisplay>(true);
+        QVERIFY2(!turningAway->Display().isEmpty(), "no port for the display");
+        display = turningAway->Display();
     }
     QProcessEnvironment environment = DisplayEnvironment(runtime.path(), platform, display, locale);
     // Only wayland-0 is there, and it refuses.
@@ -1059,6 +1133,31 @@ void ProcessTest::silentTcpBus() {
     QCOMPARE(Outcome(program), QStringLiteral("exit 0"));
     said += program.readAllStandardError();
     QCOMPARE(said.count("kippu: "), 1);
+}
+
+void ProcessTest::instanceWithoutApplication_data() {
+    QTest::addColumn<QString>("scenario");
+
+    QTest::newRow("before the application object") << "instance-before";
+    QTest::newRow("beside a plain QApplication") << "instance-beside-qapplication";
+    QTest::newRow("after the application object has gone") << "instance-after";
+}
+
+// Asked for while there is no application object of its own, TApplication::Instance() ends the
+// program with a line that says so, rather than hand out a pointer to something else.
+void ProcessTest::instanceWithoutApplication() {
+    QFETCH(QString, scenario);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {scenario});
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    const QByteArray output = probe.readAllStandardOutput();
+    const QByteArray error = probe.readAllStandardError();
+    QVERIFY2(!output.contains("returned"), error.constData());
+    QCOMPARE(Outcome(probe), QStringLiteral("killed"));
+    QVERIFY2(error.contains("kippu: TApplication::Instance() called with no TApplication in place"),
+             error.constData());
 }
 
 QTEST_APPLESS_MAIN(ProcessTest)
