@@ -118,6 +118,18 @@ QAction* MenuAction(const QMenu& menu, const QString& text) {
     return nullptr;
 }
 
+// The window's controls that have a native window of their own, by name.
+QStringList NativeChildren(const QWidget& window) {
+    QStringList native;
+    for (const QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isWindow() &&
+            (child->internalWinId() != 0 || child->testAttribute(Qt::WA_NativeWindow))) {
+            native << Name(child);
+        }
+    }
+    return native;
+}
+
 // A row of the stored form with what the table checks look at replaced.
 constexpr ControlRow CheckedRow(ControlId id, std::optional<ControlId> parent, int tabOrder) {
     ControlRow row = Form1Controls.front();
@@ -333,6 +345,8 @@ private slots:
     void selectionShows();
     void keysAfterClickOnTotal_data();
     void keysAfterClickOnTotal();
+    void noNativeChildWindows_data();
+    void noNativeChildWindows();
 };
 
 void TestForm1::initTestCase() {
@@ -2012,6 +2026,43 @@ void TestForm1::keysAfterClickOnTotal() {
 
 int main(int argc, char** argv) {
     return RunOnApplication<TestForm1>(argc, argv);
+}
+
+void TestForm1::noNativeChildWindows_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("screenChange");
+
+    QTest::newRow("the error box") << "x" << false;
+    QTest::newRow("the notice box") << "" << false;
+    // With a second screen (the two-screen run of this test), of another pixel ratio.
+    QTest::newRow("the error box after a screen change") << "x" << true;
+    QTest::newRow("the notice box after a screen change") << "" << true;
+}
+
+// The controls draw into the window's own surface: a native window of their own would be drawn
+// apart from it, by the window system, and stay stale across a change of pixel ratio.
+void TestForm1::noNativeChildWindows() {
+    QFETCH(QString, typed);
+    QFETCH(bool, screenChange);
+
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screenChange && screens.size() < 2) {
+        QSKIP("one screen only: the two-screen run has the second");
+    }
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    QVERIFY2(NativeChildren(form).isEmpty(), qPrintable(NativeChildren(form).join(u' ')));
+    if (screenChange) {
+        form.windowHandle()->setScreen(screens.at(1));
+        QTRY_COMPARE(form.screen(), screens.at(1));
+        form.windowHandle()->setScreen(screens.at(0));
+        QTRY_COMPARE(form.screen(), screens.at(0));
+    }
+    Type(typed);
+    Key(form, Qt::Key_Return);
+    QCOMPARE(boxes.Boxes().size(), 1u);
+    QVERIFY2(NativeChildren(form).isEmpty(), qPrintable(NativeChildren(form).join(u' ')));
 }
 
 #include "form1_test.moc"
