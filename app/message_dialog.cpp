@@ -203,9 +203,12 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
 // Centred as it is shown, once the show has made its native window and so its frame: a native
 // window made before the show is set up, on Wayland at a fractional scale, for a scale that is
 // not the output's, and the window behind the box is drawn wrongly from then on. On Wayland the
-// compositor places the box anyway.
+// compositor places the box anyway, and a move there only has Qt draw it once for a stale scale.
 void MessageDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return;
+    }
     layout()->activate();
     QRect frame = frameGeometry();
     frame.moveCenter(ScreenOf(parentWidget())->availableGeometry().center());

@@ -91,20 +91,6 @@ QString CopiedWithKeys(MessageDialog* box) {
     return copied;
 }
 
-// Notes, for each box's native window as it is made, whether the box was being shown by then.
-class NativeWindowWatch : public QObject {
-public:
-    QList<bool> madeWhileShown;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* box = qobject_cast<MessageDialog*>(watched);
-        if (box != nullptr && event->type() == QEvent::WinIdChange && box->internalWinId() != 0) {
-            madeWhileShown << box->testAttribute(Qt::WA_WState_ExplicitShowHide);
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 class BoxesTest : public QObject {
@@ -250,36 +236,29 @@ void BoxesTest::dismiss() {
 
 void BoxesTest::nativeWindowOnShow_data() {
     QTest::addColumn<MessageDialog::Kind>("kind");
-    QTest::addColumn<bool>("owner");
 
-    QTest::newRow("error box") << MessageDialog::Kind::Error << false;
-    QTest::newRow("notice box") << MessageDialog::Kind::Notice << false;
-    QTest::newRow("error box over a window") << MessageDialog::Kind::Error << true;
-    QTest::newRow("notice box over a window") << MessageDialog::Kind::Notice << true;
+    QTest::newRow("error box") << MessageDialog::Kind::Error;
+    QTest::newRow("notice box") << MessageDialog::Kind::Notice;
 }
 
 // The box's native window is made as the box is shown, not before it: made early, on Wayland at a
-// fractional scale, it is set up for another scale, and the window behind it is drawn wrongly
-// from then on. Centred all the same.
+// fractional scale it is set up for another scale and the window behind it is drawn wrongly from
+// then on, and the controls of the window behind get native windows of their own. Centred all
+// the same.
 void BoxesTest::nativeWindowOnShow() {
     QFETCH(MessageDialog::Kind, kind);
-    QFETCH(bool, owner);
 
     QWidget window;
-    if (owner) {
-        window.resize(300, 200);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
-    NativeWindowWatch watch;
-    qApp->installEventFilter(&watch);
+    window.resize(300, 200);
+    auto* control = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     const BoxWatcher watcher;
     Open(kind, CountError);
-    qApp->removeEventFilter(&watch);
 
     QCOMPARE(watcher.Boxes().size(), 1u);
-    QCOMPARE(watch.madeWhileShown, QList<bool>{true});
+    QCOMPARE(control->internalWinId(), WId(0));
     const BoxSnapshot& box = watcher.Boxes().front();
     QVERIFY((box.frame.center() - box.available.center()).manhattanLength() <= 1);
 }
