@@ -203,6 +203,21 @@ MessageDialog::MessageDialog(Kind kind, const QString& text, Span quoted, QWidge
     ok_->setFocus();
 }
 
+// Centred as it is shown, once the show has made its native window and so its frame: a native
+// window made before the show is set up, on Wayland at a fractional scale, for a scale that is
+// not the output's, and the window behind the box is drawn wrongly from then on. On Wayland the
+// compositor places the box anyway, and a move there only has Qt draw it once for a stale scale.
+void MessageDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return;
+    }
+    layout()->activate();
+    QRect frame = frameGeometry();
+    frame.moveCenter(ScreenOf(parentWidget())->availableGeometry().center());
+    move(frame.topLeft());
+}
+
 void MessageDialog::keyPressEvent(QKeyEvent* event) {
     // The focus stays on OK, so the area's own keys arrive here: select all, and copy the
     // selection, or the whole message when nothing is selected.
@@ -232,14 +247,6 @@ int MessageDialog::Show(Kind kind, const QString& text, Span quoted) {
     // On the heap with the active window as owner, so it stays above that window; guarded, since
     // the owner may be gone by the time the box is dismissed.
     const QPointer<MessageDialog> box = new MessageDialog(kind, text, quoted, previousWindow);
-    // The final size is known only once the style has polished the box and its layout ran; the
-    // frame only once its native window exists.
-    box->ensurePolished();
-    box->layout()->activate();
-    box->winId();
-    QRect frame = box->frameGeometry();
-    frame.moveCenter(ScreenOf(previousWindow)->availableGeometry().center());
-    box->move(frame.topLeft());
     const int result = box->exec();
     delete box.data();
 

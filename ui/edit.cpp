@@ -3,18 +3,11 @@
 #include "ui/accessible_interfaces.h"
 #include "ui/key_rules.h"
 
-#include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QStyleHints>
-#include <QTimerEvent>
 #include <QValidator>
 
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -36,23 +29,6 @@ public:
     }
 };
 
-// The id of the timer by which Qt's line control `control` blinks the cursor: the one it runs at
-// half the cursor's flash time. 0 while there is none, or more than one, of that interval.
-int BlinkTimerId(QObject& control) {
-    const int interval = QApplication::cursorFlashTime() / 2;
-    int found = 0;
-    for (const QAbstractEventDispatcher::TimerInfo& timer :
-         QAbstractEventDispatcher::instance(control.thread())->registeredTimers(&control)) {
-        if (timer.interval == interval) {
-            if (found != 0) {
-                return 0;
-            }
-            found = timer.timerId;
-        }
-    }
-    return found;
-}
-
 } // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
@@ -60,81 +36,6 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
     setValidator(new ZeroEndsText(this));
-    // Qt restarts the blinking with the cursor shown, without a tick. Changes of the text, the
-    // cursor or the selection need no such signal: Qt repaints the whole entry for each.
-    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
-            [this] { looks_.Forget(); });
-    for (QObject* child : children()) {
-        if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) {
-            lineControl_ = child;
-            child->installEventFilter(this);
-        }
-    }
-}
-
-// A tick of the blink timer either shows the other kept look, in place of Qt's blink, or keeps
-// the look shown now and lets Qt turn to the other phase. Rendering here rather than after a
-// paint ties each look to the tick it shows, however busy the machine.
-bool TEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != lineControl_ || event->type() != QEvent::Timer ||
-        static_cast<QTimerEvent*>(event)->timerId() != BlinkTimerId(*lineControl_)) {
-        return QLineEdit::eventFilter(watched, event);
-    }
-    if (looks_.Complete()) {
-        looks_.Tick();
-        ++blinksFromLooks_;
-        update(looks_.CursorRect());
-        return true;
-    }
-    KeepLook();
-    looks_.Tick();
-    return false;
-}
-
-// Whatever reaches the entry (keys, the mouse, the input method, focus, the window's activation,
-// palette, font, size, style) may change how it looks, or restart the blinking with the cursor
-// shown, as a key does that moves nothing; blinking sends it nothing but the paint.
-bool TEdit::event(QEvent* event) {
-    if (event->type() != QEvent::Paint) {
-        looks_.Forget();
-    }
-    return QLineEdit::event(event);
-}
-
-// The whole entry as Qt paints it now, on a transparent ground like the window's backing store
-// below it.
-void TEdit::KeepLook() {
-    if (looks_.Current() != nullptr || echoMode() != Normal || !hasFocus()) {
-        return;
-    }
-    const BlinkLooks::Stamp stamp = looks_.Now();
-    QPixmap look(size() * devicePixelRatio());
-    look.setDevicePixelRatio(devicePixelRatio());
-    look.fill(Qt::transparent);
-    paintingLook_ = true;
-    render(&look, QPoint(), QRegion(), RenderFlags());
-    paintingLook_ = false;
-    looks_.Keep(stamp, std::move(look), cursorRect());
-}
-
-void TEdit::paintEvent(QPaintEvent* event) {
-    if (paintingLook_) {
-        QLineEdit::paintEvent(event);
-        return;
-    }
-    // A blink repaints the cursor's rectangle and nothing else; anything larger is a change.
-    const QPixmap* look = looks_.Current();
-    if (!hasFocus() || !looks_.CursorRect().contains(event->region().boundingRect())) {
-        looks_.Forget();
-        look = nullptr;
-    }
-    if (look == nullptr) {
-        QLineEdit::paintEvent(event);
-        return;
-    }
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.drawPixmap(0, 0, *look);
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {

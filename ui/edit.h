@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/blink_looks.h"
-
 #include <QLineEdit>
 
 // A single-line entry with no length limit. Focus that arrives by the keyboard selects the whole
@@ -14,27 +12,7 @@ class TEdit : public QLineEdit {
 public:
     explicit TEdit(QWidget* parent = nullptr);
 
-    // How many blinks were shown from the kept looks, without Qt's own blink and painting.
-    int BlinksFromLooks() const { return blinksFromLooks_; }
-
 protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    // Each blink of the cursor repaints only its rectangle, but Qt's blink measures the cursor's
-    // place in the whole text and its painting measures the whole text, which a text of millions
-    // of characters turns into a busy core. So the two looks of the entry that blinking
-    // alternates, as Qt paints them, are kept until anything about the entry changes, and once
-    // both are kept a blink shows the other one without Qt.
-    void KeepLook();
-
-    BlinkLooks looks_;
-    // Qt's line control inside the entry, which owns the blink timer.
-    QObject* lineControl_ = nullptr;
-    bool paintingLook_ = false;
-    int blinksFromLooks_ = 0;
 };

@@ -103,6 +103,8 @@ private slots:
     void boxShows();
     void dismiss_data();
     void dismiss();
+    void nativeWindowOnShow_data();
+    void nativeWindowOnShow();
     void focusRestored_data();
     void focusRestored();
     void longText_data();
@@ -230,6 +232,35 @@ void BoxesTest::dismiss() {
     QCOMPARE(watcher.Boxes().size(), 1u);
     QVERIFY(!watcher.Boxes().front().stuck);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void BoxesTest::nativeWindowOnShow_data() {
+    QTest::addColumn<MessageDialog::Kind>("kind");
+
+    QTest::newRow("error box") << MessageDialog::Kind::Error;
+    QTest::newRow("notice box") << MessageDialog::Kind::Notice;
+}
+
+// The box's native window is made as the box is shown, not before it: made early, on Wayland at a
+// fractional scale it is set up for another scale and the window behind it is drawn wrongly from
+// then on, and the controls of the window behind get native windows of their own. Centred all
+// the same.
+void BoxesTest::nativeWindowOnShow() {
+    QFETCH(MessageDialog::Kind, kind);
+
+    QWidget window;
+    window.resize(300, 200);
+    auto* control = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const BoxWatcher watcher;
+    Open(kind, CountError);
+
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    QCOMPARE(control->internalWinId(), WId(0));
+    const BoxSnapshot& box = watcher.Boxes().front();
+    QVERIFY((box.frame.center() - box.available.center()).manhattanLength() <= 1);
 }
 
 void BoxesTest::focusRestored_data() {

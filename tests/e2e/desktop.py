@@ -783,6 +783,84 @@ class ScaledWaylandDesktop(WaylandDesktop):
             return Shot.from_ppm(f.read())
 
 
+    # A box's round trip: the window's picture before it and after it.
+    keep = None  # a folder for the pictures and logs, when one is given
+
+    def _window_crop(self, title, scale):
+        x, y, width, height = self.content(title)
+        return (round(x * scale), round(y * scale), round(width * scale),
+                round(height * scale))
+
+    def blink_looks(self, title, scale):
+        """The window's pictures in both of the cursor's blink phases, once its drawing has
+        settled: the last eight shots show two pictures, each at least twice; or one alone, when
+        the cursor does not blink."""
+        area = self._window_crop(title, scale)
+        crops = []
+
+        def settled():
+            crops.append(self.shot().crop(*area))
+            last = crops[-8:]
+            return len(last) == 8 and len(set(last)) == 2 and all(
+                last.count(crop) >= 2 for crop in last)
+        try:
+            self.wait_for(f'the picture of "{title}" to settle in both blink phases', settled)
+        except TestFailure:
+            check(len(set(crops[-8:])) == 1, f'the picture of "{title}" did not settle')
+        return Looks(area, list(dict.fromkeys(crops[-8:])))
+
+    def differing_from(self, title, scale, before, name):
+        """The device pixels by which the window's picture differs from the nearer of the
+        looks before (0 once it equals one of them), waiting for that up to the time limit."""
+        area = self._window_crop(title, scale)
+        check(area == before.area, f'"{title}" moved: {before.area} before, {area} after')
+        after = []
+
+        def same():
+            after.append(self.shot().crop(*area))
+            return after[-1] in before.crops
+        try:
+            self.wait_for(f'the picture of "{title}" as it was ({name})', same, timeout=10)
+        except TestFailure:
+            pass
+        pixels = min(_differing(after[-1], crop, area[2]) for crop in before.crops)
+        if self.keep:
+            for i, crop in enumerate(before.crops):
+                _write_ppm(os.path.join(self.keep, f"{name}-before-{i}.ppm"), area, crop)
+            _write_ppm(os.path.join(self.keep, f"{name}-after.ppm"), area, after[-1])
+        return pixels
+
+
+class RoomyWaylandDesktop(ScaledWaylandDesktop):
+    """The scaled Wayland desktop with room for the whole window at 2, and a whole logical size
+    at 1.25, 1.5 and 2."""
+
+    RESOLUTION = "1920x1440"
+
+
+class Looks:
+    """A window's area on the output and its pictures there."""
+
+    def __init__(self, area, crops):
+        self.area, self.crops = area, crops
+
+
+def _differing(a, b, width):
+    """How many pixels of two crops of this width differ."""
+    row = 3 * width
+    count = 0
+    for start in range(0, len(a), row):
+        x, y = a[start:start + row], b[start:start + row]
+        if x != y:
+            count += sum(x[i:i + 3] != y[i:i + 3] for i in range(0, row, 3))
+    return count
+
+
+def _write_ppm(path, area, crop):
+    with open(path, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (area[2], area[3]) + crop)
+
+
 class Shot:
     """A screenshot's pixels: (r, g, b) by device pixel."""
 

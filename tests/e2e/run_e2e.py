@@ -3,7 +3,8 @@
 virtual keyboard (Wayland), the window read back through the accessibility bus. One scenario per
 behaviour that only a real window shows.
 
-usage: run_e2e.py PROGRAM SCENARIO
+usage: run_e2e.py PROGRAM SCENARIO [FOLDER]
+FOLDER keeps the pictures of a scenario that takes them.
 Exit code 0 passed, 1 failed, 77 skipped (the program is not built, or the Wayland compositor,
 the input method or the screen reader is not installed, or the user's own screen reader runs).
 """
@@ -16,7 +17,8 @@ import subprocess
 import sys
 import tempfile
 
-from desktop import (Atspi, Desktop, GLib, InputMethodDesktop, ScaledWaylandDesktop,
+from desktop import (Atspi, Desktop, GLib, InputMethodDesktop, RoomyWaylandDesktop,
+                     ScaledWaylandDesktop,
                      ScreenReaderDesktop, Skipped, TestFailure, WaylandDesktop, as_nobody_args,
                      check, orca_version, run)
 
@@ -27,7 +29,12 @@ TITLE = "kippu"  # both boxes' caption: the executable's name up to its first do
 
 def fare_window(desktop, program):
     """Starts the program and returns its window with the controls the scenarios use."""
-    desktop.launch(program)
+    return fare_window_on(desktop, program)
+
+
+def fare_window_on(desktop, program, stderr=None):
+    """fare_window, with the program's stderr given to Popen."""
+    desktop.launch(program, stderr=stderr)
     form = desktop.window("Form1")
     return form, {
         "edit1": desktop.widget(form, "the general count entry", name=GENERAL),
@@ -419,6 +426,71 @@ def _green(red, green, blue):
     return green - max(red, blue) >= 64
 
 
+BOX_SCALES = (1, 1.25, 1.5, 2)
+
+
+def boxes_leave_window(desktop, program):
+    """At each output scale, each box leaves the window as it was: the window's picture once the
+    error box ("x", Enter, Esc, BackSpace) and the notice box ("0", Tab, "0", Enter, Esc) are
+    gone equals its picture before, in one of the cursor's two blink phases. Qt 6.8 may still warn
+    once of a stale pixel ratio as a box opens at a fractional scale, with every picture right:
+    the warnings are counted and printed, not failed. The pictures and stderr stay in the folder
+    given."""
+    differing = {}
+    for scale in BOX_SCALES:
+        desktop.set_scale(scale)
+        path = os.path.join(desktop.keep or desktop.folder, f"stderr-{scale}.log")
+        with open(path, "wb") as log:
+            form, c = fare_window_on(desktop, program, stderr=log)
+        desktop.wait_focus(form, GENERAL)
+        desktop.move_content("Form1", 60, 50)
+
+        def stale():
+            with open(path, encoding="utf-8", errors="replace") as f:
+                return sum("device pixel ratio" in line for line in f)
+
+        def round_trip(what, act, after):
+            before = desktop.blink_looks("Form1", scale)
+            act()
+            box = desktop.box()
+            desktop.wait_for(f"the {what}'s text", lambda: any(desktop.texts(box)))
+            desktop.keys("Escape")
+            desktop.wait_box_gone()
+            after()
+            return desktop.differing_from("Form1", scale, before, f"{what}-{scale}")
+
+        def error_box():
+            desktop.type("x")
+            desktop.wait_text(c["edit1"], "x", "the general count")
+            desktop.keys("Return")
+
+        def back_to_start():
+            desktop.wait_for("Form1 to hold the compositor's focus again",
+                             lambda: ("Form1", "io.kippu.Kippu", True) in desktop.windows())
+            desktop.keys("BackSpace")
+            desktop.wait_text(c["edit1"], "", "the general count after BackSpace")
+
+        stale_before = stale()
+        error = round_trip("error box", error_box, back_to_start)
+        desktop.type("0")
+        desktop.wait_text(c["edit1"], "0", "the general count")
+        desktop.keys("Tab")
+        desktop.type("0")
+        desktop.wait_text(c["edit2"], "0", "the student count")
+        notice = round_trip("notice box", lambda: desktop.keys("Return"),
+                            lambda: desktop.wait_text(c["panel5"], "0", "the total"))
+        stale_after = stale()
+        closes(desktop, f"Alt+C at {scale}", "alt+c")
+        differing[scale] = (error, notice, stale_after - stale_before)
+    print("pixels differing after the error box, after the notice box; stale-ratio warnings "
+          "while they were up:")
+    for scale, (error, notice, stale) in differing.items():
+        print(f"  scale {scale}: {error}, {notice}, {stale}")
+    wrong = {scale: counts for scale, counts in differing.items() if any(counts[:2])}
+    check(not wrong, "the window differs after a box, at "
+          + "; ".join(f"{scale}: {e} and {n} pixels" for scale, (e, n, _) in wrong.items()))
+
+
 def input_method(desktop, program):
     """With mozc switched on in kana mode: digits typed are a composition; Enter commits it and
     presses nothing; the next Enter calculates, and full-width digits are no count."""
@@ -704,8 +776,9 @@ def _shown(rect):
 
 SCENARIOS = {f.__name__: f for f in (floor_harness, first_show, calculate, invalid_count,
                                      empty_notice, close, alt_keys, sigterm_in_notice, wayland,
-                                     wayland_scale, input_method, screen_reader, silent_buses,
-                                     accessibility_bus_stopped, screen_extents)}
+                                     wayland_scale, boxes_leave_window, input_method,
+                                     screen_reader, silent_buses, accessibility_bus_stopped,
+                                     screen_extents)}
 
 
 def run_copy(program, scenario, folder, e2e, run_as=(), **kwargs):
@@ -739,7 +812,8 @@ def main():
         print(f"{program} is not built yet")
         return 77
     own_desktops = {"input_method": InputMethodDesktop, "wayland": WaylandDesktop,
-                    "wayland_scale": ScaledWaylandDesktop, "screen_reader": ScreenReaderDesktop,
+                    "wayland_scale": ScaledWaylandDesktop,
+                    "boxes_leave_window": RoomyWaylandDesktop, "screen_reader": ScreenReaderDesktop,
                     "screen_extents": LargeScreenDesktop}
     if scenario in own_desktops:
         missing = [tool for tool in own_desktops[scenario].NEEDS if not shutil.which(tool)]
@@ -750,6 +824,9 @@ def main():
         # mozc's server refuses root: the whole desktop runs as nobody instead.
         return as_nobody(program, scenario)
     desktop = own_desktops.get(scenario, Desktop)()
+    if len(sys.argv) > 3:
+        os.makedirs(sys.argv[3], exist_ok=True)
+        desktop.keep = sys.argv[3]
     return run(desktop, scenario, lambda: SCENARIOS[scenario](desktop, program))
 
 

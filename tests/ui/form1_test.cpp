@@ -20,7 +20,6 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
@@ -122,6 +121,18 @@ QAction* MenuAction(const QMenu& menu, const QString& text) {
     return nullptr;
 }
 
+// The window's controls that have a native window of their own, by name.
+QStringList NativeChildren(const QWidget& window) {
+    QStringList native;
+    for (const QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isWindow() &&
+            (child->internalWinId() != 0 || child->testAttribute(Qt::WA_NativeWindow))) {
+            native << Name(child);
+        }
+    }
+    return native;
+}
+
 // A row of the stored form with what the table checks look at replaced.
 constexpr ControlRow CheckedRow(ControlId id, std::optional<ControlId> parent, int tabOrder) {
     ControlRow row = Form1Controls.front();
@@ -131,49 +142,7 @@ constexpr ControlRow CheckedRow(ControlId id, std::optional<ControlId> parent, i
     return row;
 }
 
-// What changes between the blinks the entry is watched for.
-enum class EntryChange {
-    TypeDigit,
-    CursorLeft,
-    SelectLeft,
-    Compose,
-    FocusAway,
-    EndAtEnd,
-    FlashTime,
-    AssistCursor,
-    AssistText,
-    Align
-};
-
-// Counts the cursor's blinks, the paints of part of the entry only, and the events other than
-// paints.
-class BlinkCounter : public QObject {
-public:
-    int blinks = 0;
-    int others = 0;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            const auto* widget = static_cast<QWidget*>(watched);
-            blinks += static_cast<QPaintEvent*>(event)->region().boundingRect() != widget->rect();
-        } else {
-            ++others;
-        }
-        return false;
-    }
-};
-
-// The entry as the window system was given it.
-QImage OnScreen(const QWidget* widget) {
-    const QWidget* window = widget->window();
-    const QPoint at = widget->mapTo(window, QPoint());
-    return window->screen()
-        ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// The entry as Qt paints all of it afresh.
+// The widget as Qt paints all of it afresh.
 QImage Repainted(QWidget* widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -387,9 +356,6 @@ private slots:
     void controlsReadAsQtControls_data();
     void controlsReadAsQtControls();
     void windowReadsAsQtWindow();
-    void blinkingPaintsAsQt_data();
-    void blinkingPaintsAsQt();
-    void longTextBlinksWithoutQt();
     void inputMethodComposition();
     void buttonsOnPalette_data();
     void buttonsOnPalette();
@@ -428,6 +394,8 @@ private slots:
     void selectionShows();
     void keysAfterClickOnTotal_data();
     void keysAfterClickOnTotal();
+    void noNativeChildWindows_data();
+    void noNativeChildWindows();
 };
 
 void TestForm1::initTestCase() {
@@ -1076,170 +1044,6 @@ void TestForm1::windowReadsAsQtWindow() {
     QCOMPARE(placed->role(), qts->role());
     QCOMPARE(placed->text(QAccessible::Name), qts->text(QAccessible::Name));
     QCOMPARE(placed->rect(), QRect(form.mapToGlobal(QPoint(0, 0)), form.size()));
-}
-
-void TestForm1::blinkingPaintsAsQt_data() {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<EntryChange>("change");
-
-    for (const int length : {3, 100'000}) {
-        const QByteArray size = QByteArray::number(length) + " characters, ";
-        QTest::newRow(size + "a digit typed") << length << EntryChange::TypeDigit;
-        QTest::newRow(size + "the cursor moved") << length << EntryChange::CursorLeft;
-        QTest::newRow(size + "a character selected") << length << EntryChange::SelectLeft;
-        QTest::newRow(size + "a character composed") << length << EntryChange::Compose;
-        QTest::newRow(size + "the focus away and back") << length << EntryChange::FocusAway;
-        // Qt shows the cursor at once on a key, though the key moves nothing.
-        QTest::newRow(size + "End at the end") << length << EntryChange::EndAtEnd;
-        QTest::newRow(size + "a new flash time") << length << EntryChange::FlashTime;
-        // Assistive technology changes the entry with no event to it.
-        QTest::newRow(size + "the cursor moved by assistive technology")
-            << length << EntryChange::AssistCursor;
-        QTest::newRow(size + "a digit replaced by assistive technology")
-            << length << EntryChange::AssistText;
-        // Qt only repaints the entry for it: its paint is all that tells of the change.
-        QTest::newRow(size + "the text aligned anew") << length << EntryChange::Align;
-    }
-}
-
-// The blinking cursor looks exactly as Qt paints the entry, before and after each kind of change,
-// however long the text: the cursor shows and hides in turn, each look as a full repaint has it.
-void TestForm1::blinkingPaintsAsQt() {
-    QFETCH(int, length);
-    QFETCH(EntryChange, change);
-
-    const int flashTime = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(200);
-    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
-    TForm1 form;
-    const BoxWatcher boxes;
-    QVERIFY(ShowActive(form));
-    TEdit* edit = form.Edit1;
-    edit->insert(QString(length, QLatin1Char('7')));
-    BlinkCounter counter;
-    edit->installEventFilter(&counter);
-
-    std::vector<QImage> looks;
-    const auto watchBlinks = [&] {
-        looks.clear();
-        for (int i = 0; i < 6; ++i) {
-            const int before = counter.blinks;
-            if (!QTest::qWaitFor([&] { return counter.blinks > before; }, 5000)) {
-                return false;
-            }
-            looks.push_back(OnScreen(edit));
-        }
-        for (std::size_t i = 1; i < looks.size(); ++i) {
-            if (looks[i] == looks[i - 1] || (i >= 2 && looks[i] != looks[i - 2])) {
-                return false;
-            }
-        }
-        return looks.back() == Repainted(edit);
-    };
-    QVERIFY(watchBlinks());
-    const std::vector<QImage> looksBefore = looks;
-    // The change comes while the blinks are shown from the kept looks, with the cursor hidden: a
-    // look kept from before the change would then show where Qt shows the cursor.
-    const QRgb ink = edit->palette().color(QPalette::Text).rgb();
-    const auto inked = [ink](const QImage& look) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(look.constBits());
-        return std::count(pixels, pixels + look.sizeInBytes() / sizeof(QRgb), ink);
-    };
-    const auto cursorHiddenByLooks = [&] {
-        const int fromLooks = edit->BlinksFromLooks();
-        if (!QTest::qWaitFor([&] { return edit->BlinksFromLooks() > fromLooks; }, 5000)) {
-            return false;
-        }
-        QImage previous = OnScreen(edit);
-        for (int i = 0; i < 4; ++i) {
-            const int before = counter.blinks;
-            if (!QTest::qWaitFor([&] { return counter.blinks > before; }, 5000)) {
-                return false;
-            }
-            const QImage look = OnScreen(edit);
-            if (inked(look) < inked(previous)) {
-                return true;
-            }
-            previous = look;
-        }
-        return false;
-    };
-    QVERIFY(cursorHiddenByLooks());
-
-    const int othersBefore = counter.others;
-    switch (change) {
-    case EntryChange::TypeDigit:
-        QTest::keyClick(edit, Qt::Key_5);
-        break;
-    case EntryChange::CursorLeft:
-        QTest::keyClick(edit, Qt::Key_Left);
-        break;
-    case EntryChange::SelectLeft:
-        QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
-        break;
-    case EntryChange::Compose: {
-        QInputMethodEvent composing(QStringLiteral("３"), {});
-        QApplication::sendEvent(edit, &composing);
-        break;
-    }
-    case EntryChange::FocusAway:
-        form.Edit2->setFocus(Qt::TabFocusReason);
-        edit->setFocus(Qt::MouseFocusReason);
-        break;
-    case EntryChange::EndAtEnd:
-        QTest::keyClick(edit, Qt::Key_End);
-        break;
-    case EntryChange::FlashTime:
-        QApplication::setCursorFlashTime(300);
-        break;
-    case EntryChange::AssistCursor:
-        QAccessible::queryAccessibleInterface(edit)->textInterface()->setCursorPosition(1);
-        break;
-    case EntryChange::AssistText:
-        QAccessible::queryAccessibleInterface(edit)->editableTextInterface()->replaceText(
-            1, 2, QStringLiteral("5"));
-        break;
-    case EntryChange::Align:
-        edit->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-        break;
-    }
-    // The change's own paint, which may cover no more than the cursor, is no blink.
-    QApplication::sendPostedEvents();
-    QVERIFY(watchBlinks());
-    if (change == EntryChange::Align) {
-        // Only its paint told the entry; a grab paints through the entry too, so it would match a
-        // stale look: what must not show is a look from before the change.
-        QCOMPARE(counter.others, othersBefore);
-        QVERIFY(std::find_first_of(looks.begin(), looks.end(), looksBefore.begin(),
-                                   looksBefore.end()) == looks.end());
-    }
-    QVERIFY(boxes.Texts().isEmpty());
-}
-
-// With a text whose measuring costs, the blinks come from the looks the entry keeps: it finds Qt's
-// line control and, among that control's timers, the one that blinks the cursor, and shows the
-// blinks itself. A Qt that renames or rebuilds its line control fails here rather than making the
-// entry slow.
-void TestForm1::longTextBlinksWithoutQt() {
-    const int flashTime = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(200);
-    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
-    TForm1 form;
-    QVERIFY(ShowActive(form));
-    TEdit* edit = form.Edit1;
-    edit->insert(QString(100'000, QLatin1Char('7')));
-
-    const QList<QObject*> children = edit->children();
-    QVERIFY2(std::any_of(children.begin(), children.end(),
-                         [](const QObject* child) {
-                             return qstrcmp(child->metaObject()->className(),
-                                            "QWidgetLineControl") == 0;
-                         }),
-             "Qt's line edit has no QWidgetLineControl, where the entry looks for its blink timer");
-    QTRY_VERIFY2_WITH_TIMEOUT(edit->BlinksFromLooks() >= 4,
-                              "no blink came from the kept looks: the entry found no blink timer "
-                              "in its line control",
-                              5000);
 }
 
 void TestForm1::buttonsOnPalette_data() {
@@ -2483,6 +2287,43 @@ void TestForm1::keysAfterClickOnTotal() {
 
 int main(int argc, char** argv) {
     return RunOnApplication<TestForm1>(argc, argv);
+}
+
+void TestForm1::noNativeChildWindows_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("screenChange");
+
+    QTest::newRow("the error box") << "x" << false;
+    QTest::newRow("the notice box") << "" << false;
+    // With a second screen (the two-screen run of this test), of another pixel ratio.
+    QTest::newRow("the error box after a screen change") << "x" << true;
+    QTest::newRow("the notice box after a screen change") << "" << true;
+}
+
+// The controls draw into the window's own surface: a native window of their own would be drawn
+// apart from it, by the window system, and stay stale across a change of pixel ratio.
+void TestForm1::noNativeChildWindows() {
+    QFETCH(QString, typed);
+    QFETCH(bool, screenChange);
+
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screenChange && screens.size() < 2) {
+        QSKIP("one screen only: the two-screen run has the second");
+    }
+    TForm1 form;
+    const BoxWatcher boxes;
+    QVERIFY(ShowActive(form));
+    QVERIFY2(NativeChildren(form).isEmpty(), qPrintable(NativeChildren(form).join(u' ')));
+    if (screenChange) {
+        form.windowHandle()->setScreen(screens.at(1));
+        QTRY_COMPARE(form.screen(), screens.at(1));
+        form.windowHandle()->setScreen(screens.at(0));
+        QTRY_COMPARE(form.screen(), screens.at(0));
+    }
+    Type(typed);
+    Key(form, Qt::Key_Return);
+    QCOMPARE(boxes.Boxes().size(), 1u);
+    QVERIFY2(NativeChildren(form).isEmpty(), qPrintable(NativeChildren(form).join(u' ')));
 }
 
 #include "form1_test.moc"
