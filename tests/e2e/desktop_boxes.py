@@ -1,0 +1,156 @@
+"""The scenario run on GNOME's and KDE's compositors: at each scale, the window as first shown,
+a calculation read through AT-SPI, the error box and the notice box raised and dismissed, and the
+close with exit code 0. Where the desktop gives pictures, the window after each box is the window
+before it, pixel for pixel but for the text cursor's column; each figure is printed."""
+import math
+import os
+
+from desktop import Atspi, TestFailure, check
+from run_e2e import GENERAL, NOTICE, STUDENT, TITLE, closes, fare_window
+
+SCALES = (1, 1.25, 1.5, 2)
+
+
+def boxes_at_scales(desktop, program):
+    """At 1, 1.25, 1.5 and 2: the error box from the window as first shown, and the notice box
+    from a zero count in each entry, each compared with the window before it; 2, Tab, 3, Enter
+    gives 8,800; Alt+C ends the program with exit code 0."""
+    figures = []  # (scale, box, differing pixels but the cursor's, those of the cursor, where)
+    for scale in SCALES:
+        desktop.set_scale(scale)
+
+        form, c = fare_window(desktop, program)
+        desktop.wait_focus(form, GENERAL)
+        # The cursor is no taller than its entry.
+        desktop.cursor_height = c["edit1"].get_extents(Atspi.CoordType.WINDOW).height * scale
+        before = settled_picture(desktop, scale)
+        desktop.type("x")
+        desktop.wait_text(c["edit1"], "x", "the general count")
+        desktop.keys("Return")
+        box = desktop.box()
+        check(box.get_name() == TITLE, f"the error box is captioned {box.get_name()!r}")
+        desktop.wait_for("the error message",
+                         lambda: "'x' は整数ではありません." in desktop.texts(box))
+        dismiss(desktop, box)
+        desktop.wait_focus(form, GENERAL)
+        desktop.keys("BackSpace")
+        desktop.wait_text(c["edit1"], "", "the general count after the error box")
+        figures.append((scale, "error box", *compare(before, settled_picture(desktop, scale),
+                                                      desktop)))
+        keep(figures[-1], before, desktop.last_picture)
+        desktop.type("2")
+        desktop.keys("Tab")
+        desktop.wait_focus(form, STUDENT)
+        desktop.type("3")
+        desktop.keys("Return")
+        desktop.wait_text(c["panel5"], "8,800", f"the total at {scale}")
+        closes(desktop, f"Alt+C at {scale}", "alt+c")
+
+        # Zero in both entries: the notice, after which the window shows what it showed.
+        form, c = fare_window(desktop, program)
+        desktop.wait_focus(form, GENERAL)
+        desktop.type("0")
+        desktop.keys("Tab")
+        desktop.wait_focus(form, STUDENT)
+        desktop.type("0")
+        desktop.wait_text(c["edit2"], "0", "the student count")
+        before = settled_picture(desktop, scale)
+        desktop.keys("Return")
+        box = desktop.box()
+        desktop.wait_for("the notice text", lambda: NOTICE in desktop.texts(box))
+        dismiss(desktop, box)
+        desktop.wait_focus(form, STUDENT)
+        check(desktop.text(c["panel5"]) == "0", f"the total after the notice at {scale}")
+        figures.append((scale, "notice box", *compare(before, settled_picture(desktop, scale),
+                                                       desktop)))
+        keep(figures[-1], before, desktop.last_picture)
+        closes(desktop, f"Alt+C after the notice at {scale}", "alt+c")
+
+    pictured = [f for f in figures if f[2] is not None]
+    for scale, box, rest, cursor, where in pictured:
+        print(f"scale {scale:<4} {box:<10}: {rest} pixels differ after the box"
+              + (f" in {where}" if rest else "") + f" (the cursor's column: {cursor})")
+    if not pictured:
+        print("no pictures on this desktop: the window's state was read through AT-SPI only")
+    wrong = [f for f in pictured if f[2]]
+    if wrong:
+        raise TestFailure("the window differs after a box: " + "; ".join(
+            f"{box} at {scale}: {rest} pixels in {where}" for scale, box, rest, _, where in wrong))
+
+
+def keep(figure, before, after):
+    """Writes the pictures before and after a box into the folder KIPPU_E2E_PICTURES names,
+    when it names one, for a look at what differs."""
+    folder = os.environ.get("KIPPU_E2E_PICTURES")
+    if not folder or before is None:
+        return
+    os.makedirs(folder, exist_ok=True)
+    scale, box = figure[:2]
+    for when, shot in (("before", before), ("after", after)):
+        name = f"{scale}-{box.split()[0]}-{when}.ppm"
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (shot.width, shot.height))
+            f.write(shot.crop(0, 0, shot.width, shot.height))
+
+
+def dismiss(desktop, box):
+    """Enter on the box once it has the keyboard: the compositor may show it before it gives
+    it the focus."""
+    desktop.wait_for("the box to hold the focus", lambda: desktop.focused(box) is not None)
+    desktop.keys("Return")
+    desktop.wait_box_gone()
+
+
+def settled_picture(desktop, scale):
+    """The desktop's picture of the window once two in a row agree but for the text cursor, or
+    None where the desktop gives none."""
+    shots = [desktop.picture()]
+    desktop.last_picture = shots[0]
+    if shots[0] is None:
+        return None
+
+    def settled():
+        shots.append(desktop.picture())
+        return compare(shots[-2], shots[-1], desktop)[0] == 0
+    desktop.wait_for(f"the window's picture to settle at {scale}", settled)
+    desktop.last_picture = shots[-1]
+    return shots[-1]
+
+
+def compare(before, after, desktop):
+    """The pixels that differ between two pictures: those outside the text cursor's column,
+    those in it, and the box round the first, as "W×H at X,Y". The cursor's column is the
+    band of a cursor's width holding the most differing pixels, no taller than an entry."""
+    scale = desktop.scale
+    if before is None or after is None:
+        return None, None, None
+    if (before.width, before.height) != (after.width, after.height):
+        return (max(before.width * before.height, after.width * after.height), 0,
+                f"a picture of {after.width}×{after.height}, before {before.width}×{before.height}")
+    differing = []
+    for y in range(before.height):
+        a = before.crop(0, y, before.width, 1)
+        b = after.crop(0, y, after.width, 1)
+        if a != b:
+            differing.extend((x, y) for x in range(before.width)
+                             if a[3 * x:3 * x + 3] != b[3 * x:3 * x + 3])
+    if not differing:
+        return 0, 0, None
+    band = math.ceil(scale) + 1
+    columns = {}
+    for x, _ in differing:
+        columns[x] = columns.get(x, 0) + 1
+    start = max(columns, key=lambda x0: sum(columns.get(x, 0) for x in range(x0, x0 + band)))
+    cursor = [(x, y) for x, y in differing if start <= x < start + band]
+    if cursor and max(y for _, y in cursor) - min(y for _, y in cursor) > desktop.cursor_height:
+        cursor = []
+    rest = [p for p in differing if not start <= p[0] < start + band] if cursor else differing
+    if not rest:
+        return 0, len(cursor), None
+    x0, x1 = min(x for x, _ in rest), max(x for x, _ in rest)
+    y0, y1 = min(y for _, y in rest), max(y for _, y in rest)
+    return len(rest), len(cursor), f"{x1 - x0 + 1}×{y1 - y0 + 1} at {x0},{y0}"
+
+
+SCENARIOS = {name: boxes_at_scales for name in ("gnome_wayland", "gnome_x11", "kde_wayland",
+                                                "kde_x11")}
