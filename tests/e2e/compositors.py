@@ -42,7 +42,11 @@ class _Compositor(Desktop):
             if not shutil.which(tool):
                 raise Skipped(f"{tool} not installed (scripts/install-deps test installs it)")
         # Xwayland's socket folder, which a fresh root's /tmp lacks.
-        os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+        try:
+            os.mkdir("/tmp/.X11-unix")
+            os.chmod("/tmp/.X11-unix", 0o1777)  # beyond the umask
+        except FileExistsError:
+            pass
         super()._start()
 
     def _start_display(self):

@@ -27,8 +27,7 @@ def boxes_at_scales(desktop, program):
         desktop.type("x")
         desktop.wait_text(c["edit1"], "x", "the general count")
         desktop.keys("Return")
-        box = desktop.box()
-        check(box.get_name() == TITLE, f"the error box is captioned {box.get_name()!r}")
+        box = captioned_box(desktop, "the error box")
         desktop.wait_for("the error message",
                          lambda: "'x' は整数ではありません." in desktop.texts(box))
         dismiss(desktop, box)
@@ -56,7 +55,7 @@ def boxes_at_scales(desktop, program):
         desktop.wait_text(c["edit2"], "0", "the student count")
         before = settled_picture(desktop, scale)
         desktop.keys("Return")
-        box = desktop.box()
+        box = captioned_box(desktop, "the notice box")
         desktop.wait_for("the notice text", lambda: NOTICE in desktop.texts(box))
         dismiss(desktop, box)
         desktop.wait_focus(form, STUDENT)
@@ -91,6 +90,12 @@ def keep(figure, before, after):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (shot.width, shot.height))
             f.write(shot.crop(0, 0, shot.width, shot.height))
+
+
+def captioned_box(desktop, what):
+    """The box, once it shows its caption: a box may appear on the bus before its title."""
+    return desktop.wait_for(f'{what} captioned "{TITLE}"', lambda: next(
+        (box for box in desktop.boxes() if box.get_name() == TITLE), None))
 
 
 def dismiss(desktop, box):
