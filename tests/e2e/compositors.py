@@ -432,4 +432,5 @@ def desktop_wait(probe, what, timeout=30.0):
         check(time.monotonic() < deadline, f"timed out after {timeout:.0f} s waiting for {what}")
 
 
-DESKTOPS = {"kde_wayland": KWinDesktop, "kde_x11": KWinX11Desktop, "gnome_wayland": MutterDesktop, "gnome_x11": MutterX11Desktop}
+DESKTOPS = {"kde_wayland": KWinDesktop, "kde_x11": KWinX11Desktop, "kde_dark": KWinX11Desktop,
+            "gnome_wayland": MutterDesktop, "gnome_x11": MutterX11Desktop}

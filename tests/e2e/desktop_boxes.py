@@ -2,10 +2,12 @@
 a calculation read through AT-SPI, the error box and the notice box raised and dismissed, and the
 close with exit code 0. Where the desktop gives pictures, the window after each box is the window
 before it, pixel for pixel but for the text cursor's column; each figure is printed."""
+import configparser
+import glob
 import math
 import os
 
-from desktop import Atspi, TestFailure, check
+from desktop import Atspi, Skipped, TestFailure, check
 from run_e2e import GENERAL, NOTICE, STUDENT, TITLE, closes, fare_window
 
 SCALES = (1, 1.25, 1.5, 2)
@@ -75,6 +77,49 @@ def boxes_at_scales(desktop, program):
     if wrong:
         raise TestFailure("the window differs after a box: " + "; ".join(
             f"{box} at {scale}: {rest} pixels in {where}" for scale, box, rest, _, where in wrong))
+
+
+def breeze_dark(desktop, program):
+    """Under KDE's BreezeDark colour scheme, through KDE's platform theme: a picture of the
+    window shows the face in the scheme's button background (the classic face is the buttons') and the entries' fields in its view
+    background, whatever colour scheme Qt reports; after the error box it is as before."""
+    if not glob.glob("/usr/lib/*/qt6/plugins/platformthemes/KDEPlasmaPlatformTheme6.so"):
+        raise Skipped("KDE's platform theme for Qt 6 is not installed (Debian 13's "
+                      "plasma-integration; Debian 12's is for Qt 5)")
+    scheme = configparser.ConfigParser(interpolation=None, strict=False)
+    check(scheme.read("/usr/share/color-schemes/BreezeDark.colors"),
+          "KDE's BreezeDark colour scheme is not installed")
+    config = os.path.join(desktop.folder, ".config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "kdeglobals"), "w", encoding="utf-8") as f:
+        f.write("[General]\nColorScheme=BreezeDark\n")
+    os.environ.update(XDG_CURRENT_DESKTOP="KDE", KDE_SESSION_VERSION="6")
+
+    def colour(group):
+        return tuple(int(v) for v in scheme[f"Colors:{group}"]["BackgroundNormal"].split(","))
+    form, c = fare_window(desktop, program)
+    desktop.wait_focus(form, GENERAL)
+    desktop.cursor_height = c["edit1"].get_extents(Atspi.CoordType.WINDOW).height
+    before = settled_picture(desktop, 1)
+    check(before is not None, "this desktop gives no picture of the window")
+    entry = c["edit2"].get_extents(Atspi.CoordType.WINDOW)
+    looks = {"the face": (before.pixel(4, 4), colour("Button")),
+             "the student count's field": (before.pixel(entry.x + entry.width * 3 // 4,
+                                                        entry.y + entry.height // 2),
+                                           colour("View"))}
+    for what, (seen, expected) in looks.items():
+        print(f"{what}: {seen}, BreezeDark's {expected}")
+    wrong = {what: look for what, look in looks.items() if look[0] != look[1]}
+    check(not wrong, f"the window does not follow BreezeDark: {wrong}")
+    desktop.type("x")
+    desktop.keys("Return")
+    dismiss(desktop, captioned_box(desktop, "the error box"))
+    desktop.keys("BackSpace")
+    desktop.wait_text(c["edit1"], "", "the general count after the error box")
+    rest, _, where = compare(before, settled_picture(desktop, 1), desktop)
+    keep((1, "dark"), before, desktop.last_picture)
+    check(rest == 0, f"after the error box {rest} pixels differ in {where}")
+    closes(desktop, "Alt+C", "alt+c")
 
 
 def keep(figure, before, after):
@@ -159,3 +204,4 @@ def compare(before, after, desktop):
 
 SCENARIOS = {name: boxes_at_scales for name in ("gnome_wayland", "gnome_x11", "kde_wayland",
                                                 "kde_x11")}
+SCENARIOS["kde_dark"] = breeze_dark

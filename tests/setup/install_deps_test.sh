@@ -207,7 +207,7 @@ apt-get install -y --no-install-recommends ${asked% }" ]; then
 }
 
 # The test group asks for the desktops' packages by the names of the release it runs on: Debian
-# 12's KWin needs neither the scale switch nor the remote input library, which it does not have.
+# 12 lacks KWin's scale switch, its remote input library and KDE's platform theme for Qt 6.
 case_release_package_names() {
     not_root
     missing
@@ -218,13 +218,13 @@ case_release_package_names() {
         echo "VERSION_ID=\"$release\"" >"$root/etc/os-release"
         run test
         asked=$(cat "$stubs/queried")
-        newer=$(grep -cx 'libei1\|libkscreen-bin' <<<"$asked" || true)
+        newer=$(grep -cx 'libei1\|libkscreen-bin\|plasma-integration' <<<"$asked" || true)
         if ! grep -qx mutter <<<"$asked" || ! grep -qx kwin-wayland <<<"$asked"; then
             fail "Debian $release: the compositors are not asked for"
         elif [ "$release" = 12 ] && [ "$newer" -ne 0 ]; then
             fail "Debian 12: asked for packages it does not have"
-        elif [ "$release" = 13 ] && [ "$newer" -ne 2 ]; then
-            fail "Debian 13: libei1 and libkscreen-bin are not asked for"
+        elif [ "$release" = 13 ] && [ "$newer" -ne 3 ]; then
+            fail "Debian 13: libei1, libkscreen-bin and plasma-integration are not asked for"
         fi
     done
     echo "ok   $name"
