@@ -13,7 +13,7 @@ import shutil
 import subprocess
 import time
 
-from desktop import GLib, Desktop, Shot, Skipped, TestFailure, check
+from desktop import Desktop, GLib, Shot, Skipped, TestFailure, WaylandDesktop, check
 from gi.repository import Gio  # noqa: E402  (gi's version is chosen by desktop)
 
 # xdotool's key names, as keysyms (mutter's remote desktop) and evdev codes (KWin's EIS).
@@ -77,10 +77,26 @@ class _Compositor(Desktop):
             os.environ["XAUTHORITY"] = xauthority
         check(not self.X11 or display, f"{name} gave its session no X display")
 
+    def _connect_bus(self, *names):
+        """A connection of our own to the session bus, once the compositor's names are on it:
+        the compositor may start its session before it has taken them all."""
+        self._bus = Gio.DBusConnection.new_for_address_sync(
+            os.environ["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+        def owned(name):
+            return self._bus.call_sync(
+                "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                "NameHasOwner", GLib.Variant("(s)", (name,)), None, Gio.DBusCallFlags.NONE,
+                30000, None).unpack()[0]
+        for name in names:
+            self.wait_for(f"{name} on the session bus", lambda: owned(name))
+
     def _program_env(self):
         if self.X11:
             return {"QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": None}
-        return {"QT_QPA_PLATFORM": "wayland"}
+        return WaylandDesktop._program_env()  # with the sanitizers' suppressions
 
     def launch(self, program, env=None, stderr=None):
         full = dict(self._program_env(), **(env or {}))
@@ -111,8 +127,8 @@ class _Compositor(Desktop):
         for character in text:
             self.keys(character)
 
-    # The program's window as a picture, or None where the desktop gives none.
     def picture(self):
+        """The program's window as a Shot: on X11 the window alone, on Wayland the output."""
         if self.X11:
             return self._x_picture()
         return self._wayland_picture()
@@ -144,10 +160,8 @@ class MutterDesktop(_Compositor):
         self._await_session("mutter", lambda script: [
             "mutter", "--headless", "--wayland", *([] if self.X11 else ["--no-x11"]),
             "--virtual-monitor", f"{width}x{height}", "--", script], env=env)
-        self._bus = Gio.DBusConnection.new_for_address_sync(
-            os.environ["DBUS_SESSION_BUS_ADDRESS"],
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self._connect_bus("org.gnome.Mutter.RemoteDesktop", "org.gnome.Mutter.ScreenCast",
+                          "org.gnome.Mutter.DisplayConfig")
         # One remote desktop session for the whole run: each one's virtual keyboard takes the
         # focus from the window when it goes. Its first key is lost: a Shift first.
         self._remote = self._call("/org/gnome/Mutter/RemoteDesktop",
@@ -157,12 +171,10 @@ class MutterDesktop(_Compositor):
         self._key("shift", False)
         self._cast = None
 
-    def _call(self, path, interface, method, args, bus_name="org.gnome.Mutter.ScreenCast"):
-        service = {"org.gnome.Mutter.RemoteDesktop": "org.gnome.Mutter.RemoteDesktop",
-                   "org.gnome.Mutter.ScreenCast": "org.gnome.Mutter.ScreenCast",
-                   "org.gnome.Mutter.DisplayConfig": "org.gnome.Mutter.DisplayConfig"}
-        name = next(v for k, v in service.items() if interface.startswith(k))
-        result = self._bus.call_sync(name, path, interface, method, args, None,
+    def _call(self, path, interface, method, args):
+        """A method of mutter's, on the service named by its interface's first four parts."""
+        service = ".".join(interface.split(".")[:4])
+        result = self._bus.call_sync(service, path, interface, method, args, None,
                                      Gio.DBusCallFlags.NONE, 30000, None)
         return result.unpack() if result is not None else ()
 
@@ -272,10 +284,7 @@ class KWinDesktop(_Compositor):
             kwin, "--x11-display", self._x_server, "--xwayland", "--socket", "kippu-wayland",
             "--width", str(width), "--height", str(height), "--no-lockscreen",
             f"--exit-with-session={script}"])
-        self._bus = Gio.DBusConnection.new_for_address_sync(
-            os.environ["DBUS_SESSION_BUS_ADDRESS"],
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self._connect_bus("org.kde.KWin")
         self._keyboard = _EisKeyboard(self._bus)
 
     def _key(self, name, pressed):

@@ -1,7 +1,8 @@
 """The scenario run on GNOME's and KDE's compositors: at each scale, the window as first shown,
 a calculation read through AT-SPI, the error box and the notice box raised and dismissed, and the
-close with exit code 0. Where the desktop gives pictures, the window after each box is the window
-before it, pixel for pixel but for the text cursor's column; each figure is printed."""
+close with exit code 0. In the desktop's picture (the window on X11, the output on Wayland) the
+window after each box is the window before it, pixel for pixel but for the text cursor's column;
+each figure is printed."""
 import configparser
 import glob
 import math
@@ -36,9 +37,9 @@ def boxes_at_scales(desktop, program):
         desktop.wait_focus(form, GENERAL)
         desktop.keys("BackSpace")
         desktop.wait_text(c["edit1"], "", "the general count after the error box")
-        figures.append((scale, "error box", *compare(before, settled_picture(desktop, scale),
-                                                      desktop)))
-        keep(figures[-1], before, desktop.last_picture)
+        after = settled_picture(desktop, scale)
+        figures.append((scale, "error box", *compare(before, after, desktop)))
+        keep(figures[-1], before, after)
         desktop.type("2")
         desktop.keys("Tab")
         desktop.wait_focus(form, STUDENT)
@@ -62,18 +63,15 @@ def boxes_at_scales(desktop, program):
         dismiss(desktop, box)
         desktop.wait_focus(form, STUDENT)
         check(desktop.text(c["panel5"]) == "0", f"the total after the notice at {scale}")
-        figures.append((scale, "notice box", *compare(before, settled_picture(desktop, scale),
-                                                       desktop)))
-        keep(figures[-1], before, desktop.last_picture)
+        after = settled_picture(desktop, scale)
+        figures.append((scale, "notice box", *compare(before, after, desktop)))
+        keep(figures[-1], before, after)
         closes(desktop, f"Alt+C after the notice at {scale}", "alt+c")
 
-    pictured = [f for f in figures if f[2] is not None]
-    for scale, box, rest, cursor, where in pictured:
+    for scale, box, rest, cursor, where in figures:
         print(f"scale {scale:<4} {box:<10}: {rest} pixels differ after the box"
               + (f" in {where}" if rest else "") + f" (the cursor's column: {cursor})")
-    if not pictured:
-        print("no pictures on this desktop: the window's state was read through AT-SPI only")
-    wrong = [f for f in pictured if f[2]]
+    wrong = [f for f in figures if f[2]]
     if wrong:
         raise TestFailure("the window differs after a box: " + "; ".join(
             f"{box} at {scale}: {rest} pixels in {where}" for scale, box, rest, _, where in wrong))
@@ -101,7 +99,6 @@ def breeze_dark(desktop, program):
     desktop.wait_focus(form, GENERAL)
     desktop.cursor_height = c["edit1"].get_extents(Atspi.CoordType.WINDOW).height
     before = settled_picture(desktop, 1)
-    check(before is not None, "this desktop gives no picture of the window")
     entry = c["edit2"].get_extents(Atspi.CoordType.WINDOW)
     looks = {"the face": (before.pixel(4, 4), colour("Button")),
              "the student count's field": (before.pixel(entry.x + entry.width * 3 // 4,
@@ -116,8 +113,9 @@ def breeze_dark(desktop, program):
     dismiss(desktop, captioned_box(desktop, "the error box"))
     desktop.keys("BackSpace")
     desktop.wait_text(c["edit1"], "", "the general count after the error box")
-    rest, _, where = compare(before, settled_picture(desktop, 1), desktop)
-    keep((1, "dark"), before, desktop.last_picture)
+    after = settled_picture(desktop, 1)
+    rest, _, where = compare(before, after, desktop)
+    keep((1, "dark"), before, after)
     check(rest == 0, f"after the error box {rest} pixels differ in {where}")
     closes(desktop, "Alt+C", "alt+c")
 
@@ -126,7 +124,7 @@ def keep(figure, before, after):
     """Writes the pictures before and after a box into the folder KIPPU_E2E_PICTURES names,
     when it names one, for a look at what differs."""
     folder = os.environ.get("KIPPU_E2E_PICTURES")
-    if not folder or before is None:
+    if not folder:
         return
     os.makedirs(folder, exist_ok=True)
     scale, box = figure[:2]
@@ -152,18 +150,13 @@ def dismiss(desktop, box):
 
 
 def settled_picture(desktop, scale):
-    """The desktop's picture of the window once two in a row agree but for the text cursor, or
-    None where the desktop gives none."""
+    """The desktop's picture of the window once two in a row agree but for the text cursor."""
     shots = [desktop.picture()]
-    desktop.last_picture = shots[0]
-    if shots[0] is None:
-        return None
 
     def settled():
         shots.append(desktop.picture())
         return compare(shots[-2], shots[-1], desktop)[0] == 0
     desktop.wait_for(f"the window's picture to settle at {scale}", settled)
-    desktop.last_picture = shots[-1]
     return shots[-1]
 
 
@@ -172,8 +165,6 @@ def compare(before, after, desktop):
     those in it, and the box round the first, as "W×H at X,Y". The cursor's column is the
     band of a cursor's width holding the most differing pixels, no taller than an entry."""
     scale = desktop.scale
-    if before is None or after is None:
-        return None, None, None
     if (before.width, before.height) != (after.width, after.height):
         return (max(before.width * before.height, after.width * after.height), 0,
                 f"a picture of {after.width}×{after.height}, before {before.width}×{before.height}")
