@@ -227,11 +227,20 @@ class MutterDesktop(_Compositor):
             self.wait_for("mutter's screen cast stream", lambda: nodes)
             self._bus.signal_unsubscribe(subscription)
             self._node = nodes[0]
-        png = os.path.join(self._dir, "cast.png")
+        # Raw RGB rows of the monitor's mode, in device pixels: no encoding to decode again.
+        monitors = self._call("/org/gnome/Mutter/DisplayConfig",
+                              "org.gnome.Mutter.DisplayConfig", "GetCurrentState", None)[1]
+        mode = next(m for m in monitors[0][1] if m[6].get("is-current"))
+        width, height = mode[1], mode[2]
+        raw = os.path.join(self._dir, "cast.rgb")
         subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self._node}",
-                        "num-buffers=1", "!", "videoconvert", "!", "pngenc", "!", "filesink",
-                        f"location={png}"], check=True, stdout=subprocess.DEVNULL)
-        return _ppm_of(png)
+                        "num-buffers=1", "!", "videoconvert", "!", "video/x-raw,format=RGB", "!",
+                        "filesink", f"location={raw}"], check=True, stdout=subprocess.DEVNULL)
+        with open(raw, "rb") as f:
+            pixels = f.read()
+        check(len(pixels) == 3 * width * height,
+              f"the screen cast's frame has {len(pixels)} bytes, not {width}×{height}×3")
+        return Shot(width, height, pixels)
 
     def __exit__(self, *exc):
         if getattr(self, "_bus", None):
