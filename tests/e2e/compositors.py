@@ -94,9 +94,12 @@ class _Compositor(Desktop):
             self.wait_for(f"{name} on the session bus", lambda: owned(name))
 
     def _program_env(self):
+        # The sanitizers' suppressions, with the full stacks they match on: through Xwayland,
+        # too, the accessibility bridge may hold a key event at exit.
+        env = WaylandDesktop._program_env()
         if self.X11:
-            return {"QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": None}
-        return WaylandDesktop._program_env()  # with the sanitizers' suppressions
+            env.update(QT_QPA_PLATFORM="xcb", WAYLAND_DISPLAY=None)
+        return env
 
     def launch(self, program, env=None, stderr=None):
         full = dict(self._program_env(), **(env or {}))
