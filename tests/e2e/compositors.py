@@ -270,9 +270,9 @@ def _xwd(args, folder):
 
 
 class KWinDesktop(_Compositor):
-    """KWin with a virtual output; keys through its EIS remote input (libei), the scale through
-    kscreen-doctor, and pictures of its output where it draws into a window of a private X
-    server (its X11-windowed back-end), as it does under --virtual only without ScreenShot2."""
+    """KWin drawing its output into a window of a private Xvfb (its X11-windowed back-end), whose
+    root window is the picture: under --virtual without a GPU it offers none. Keys through its
+    EIS remote input (libei), the scale through kscreen-doctor."""
 
     NEEDS = ("kwin_wayland", "kscreen-doctor", "xwd", "convert")
     SCREEN = "1920x1440x24"
