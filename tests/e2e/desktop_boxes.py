@@ -24,6 +24,8 @@ def boxes_at_scales(desktop, program):
 
         form, c = fare_window(desktop, program)
         desktop.wait_focus(form, GENERAL)
+        shown = [desktop.text(c[name]) for name in ("panel3", "panel2", "panel5", "edit1")]
+        check(shown == ["2,000", "1,600", "0", ""], f"the window first shows {shown} at {scale}")
         # The cursor is no taller than its entry.
         desktop.cursor_height = c["edit1"].get_extents(Atspi.CoordType.WINDOW).height * scale
         before = settled_picture(desktop, scale)
