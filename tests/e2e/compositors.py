@@ -351,11 +351,15 @@ def _runnable(tool, folder):
     starting here (a sandbox without that capability refuses to execute it), and what it says
     its version is."""
     path = shutil.which(tool)
+    # Its runtime folder the session's: without one, Qt makes one in /tmp.
+    env = dict(os.environ, XDG_RUNTIME_DIR=folder)
     try:
-        said = subprocess.run([path, "--version"], capture_output=True, text=True, timeout=30)
+        said = subprocess.run([path, "--version"], capture_output=True, text=True, timeout=30,
+                              env=env)
     except PermissionError:
         path = shutil.copy(path, os.path.join(folder, tool))
-        said = subprocess.run([path, "--version"], capture_output=True, text=True, timeout=30)
+        said = subprocess.run([path, "--version"], capture_output=True, text=True, timeout=30,
+                              env=env)
     return path, said.stdout.strip()
 
 
