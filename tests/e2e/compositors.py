@@ -60,7 +60,8 @@ class _Compositor(Desktop):
         script = os.path.join(self._dir, f"{name}-session")
         with open(script, "w", encoding="utf-8") as f:
             f.write("#!/bin/sh\n"
-                    f'printf "%s\\t%s\\t%s\\n" "$WAYLAND_DISPLAY" "$DISPLAY" "$XAUTHORITY" > {fifo}\n'
+                    'printf "%s\\t%s\\t%s\\n" "$WAYLAND_DISPLAY" "$DISPLAY" "$XAUTHORITY"'
+                    f" > {fifo}\n"
                     "exec sleep 100000\n")
         os.chmod(script, 0o755)
         fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
@@ -375,7 +376,8 @@ class _EisKeyboard:
         try:
             self._ei_lib = ctypes.CDLL("libei.so.1")
         except OSError:
-            raise Skipped("libei is not installed (scripts/install-deps test installs it)") from None
+            raise Skipped("libei is not installed (scripts/install-deps test installs "
+                          "it)") from None
         lib = self._ei_lib
         for name, restype, argtypes in (
                 ("ei_new_sender", ctypes.c_void_p, [ctypes.c_void_p]),
@@ -454,7 +456,8 @@ def desktop_wait(probe, what, timeout=30.0):
     """Waits for probe() without AT-SPI events to wake it: it waits on its own."""
     deadline = time.monotonic() + timeout
     while not probe():
-        check(time.monotonic() < deadline, f"timed out after {timeout:.0f} s waiting for {what}")
+        check(time.monotonic() < deadline,
+              f"timed out after {timeout:.0f} s waiting for {what}")
 
 
 DESKTOPS = {"kde_wayland": KWinDesktop, "kde_x11": KWinX11Desktop, "kde_dark": KWinX11Desktop,

@@ -81,8 +81,9 @@ def boxes_at_scales(desktop, program):
 
 def breeze_dark(desktop, program):
     """Under KDE's BreezeDark colour scheme, through KDE's platform theme: a picture of the
-    window shows the face in the scheme's button background (the classic face is the buttons') and the entries' fields in its view
-    background, whatever colour scheme Qt reports; after the error box it is as before."""
+    window shows the face in the scheme's button background (the classic face is the buttons')
+    and the entries' fields in its view background, whatever colour scheme Qt reports; after the
+    error box it is as before."""
     if not glob.glob("/usr/lib/*/qt6/plugins/platformthemes/KDEPlasmaPlatformTheme6.so"):
         raise Skipped("KDE's platform theme for Qt 6 is not installed (Debian 13's "
                       "plasma-integration; Debian 12's is for Qt 5)")
@@ -117,16 +118,16 @@ def breeze_dark(desktop, program):
     desktop.wait_text(c["edit1"], "", "the general count after the error box")
     after = settled_picture(desktop, 1)
     rest, _, where = compare(before, after, desktop)
-    keep((1, "dark"), before, after)
+    keep((1, "dark", rest), before, after)
     check(rest == 0, f"after the error box {rest} pixels differ in {where}")
     closes(desktop, "Alt+C", "alt+c")
 
 
 def keep(figure, before, after):
-    """Writes the pictures before and after a box into the folder KIPPU_E2E_PICTURES names,
-    when it names one, for a look at what differs."""
+    """Writes the pictures before and after a box that changed the window into the folder
+    KIPPU_E2E_PICTURES names, when it names one, for a look at what differs."""
     folder = os.environ.get("KIPPU_E2E_PICTURES")
-    if not folder:
+    if not folder or not figure[2]:
         return
     os.makedirs(folder, exist_ok=True)
     scale, box = figure[:2]
@@ -169,7 +170,8 @@ def compare(before, after, desktop):
     scale = desktop.scale
     if (before.width, before.height) != (after.width, after.height):
         return (max(before.width * before.height, after.width * after.height), 0,
-                f"a picture of {after.width}×{after.height}, before {before.width}×{before.height}")
+                f"a picture of {after.width}×{after.height}, "
+                f"before {before.width}×{before.height}")
     differing = []
     for y in range(before.height):
         a = before.crop(0, y, before.width, 1)
