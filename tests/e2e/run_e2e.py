@@ -811,6 +811,12 @@ def main():
     if not os.access(program, os.X_OK):
         print(f"{program} is not built yet")
         return 77
+    if scenario.startswith(("gnome_", "kde_")):
+        # GNOME's and KDE's compositors, in modules of their own.
+        from compositors import DESKTOPS
+        from desktop_boxes import SCENARIOS as ON_DESKTOPS
+        desktop = DESKTOPS[scenario]()
+        return run(desktop, scenario, lambda: ON_DESKTOPS[scenario](desktop, program))
     own_desktops = {"input_method": InputMethodDesktop, "wayland": WaylandDesktop,
                     "wayland_scale": ScaledWaylandDesktop,
                     "boxes_leave_window": RoomyWaylandDesktop, "screen_reader": ScreenReaderDesktop,

@@ -206,6 +206,30 @@ apt-get install -y --no-install-recommends ${asked% }" ]; then
     echo "ok   $name"
 }
 
+# The test group asks for the desktops' packages by the names of the release it runs on: Debian
+# 12 lacks KWin's scale switch, its remote input library and KDE's platform theme for Qt 6.
+case_release_package_names() {
+    not_root
+    missing
+    has_locale
+    mkdir -p "$root/etc"
+    local release asked newer
+    for release in 12 13; do
+        echo "VERSION_ID=\"$release\"" >"$root/etc/os-release"
+        run test
+        asked=$(cat "$stubs/queried")
+        newer=$(grep -cx 'libei1\|libkscreen-bin\|plasma-integration' <<<"$asked" || true)
+        if ! grep -qx mutter <<<"$asked" || ! grep -qx kwin-wayland <<<"$asked"; then
+            fail "Debian $release: the compositors are not asked for"
+        elif [ "$release" = 12 ] && [ "$newer" -ne 0 ]; then
+            fail "Debian 12: asked for packages it does not have"
+        elif [ "$release" = 13 ] && [ "$newer" -ne 3 ]; then
+            fail "Debian 13: libei1, libkscreen-bin and plasma-integration are not asked for"
+        fi
+    done
+    echo "ok   $name"
+}
+
 if [ "$(type -t "case_$name")" != function ]; then
     echo "no case '$name'" >&2
     exit 2
