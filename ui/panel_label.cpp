@@ -2,6 +2,7 @@
 
 #include "ui/accessible_interfaces.h"
 #include "ui/classic_style.h"
+#include "ui/device_pixels.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -16,7 +17,6 @@
 #include <QPalette>
 #include <QStyle>
 #include <QTextLayout>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -114,31 +114,16 @@ void TPanel::LayOutCaption(QTextLayout& layout, qreal ratio) const {
 
 void TPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // On a dark face, or a high-contrast light one, the classic shades would hardly show.
-    const QPalette colours = NeedsReadableBevels(palette()) ? ReadableBevels(palette()) : palette();
-    const QBrush& face = colours.brush(QPalette::Button);
-    QRect bevel = rect();
-    if (painter.device()->devicePixelRatio() != 1.0) {
-        const auto ring = [&colours](QPalette::ColorRole lit, QPalette::ColorRole shaded) {
-            return EdgeRing{colours.color(lit), colours.color(shaded)};
-        };
-        if (singleBorder_) {
-            DrawEdgeOnDevicePixels(painter, bevel, *this,
-                                   {ring(QPalette::Dark, QPalette::Light),
-                                    ring(QPalette::Shadow, QPalette::Midlight),
-                                    ring(QPalette::Light, QPalette::Dark)},
-                                   &face);
-        } else {
-            DrawEdgeOnDevicePixels(painter, bevel, *this, {ring(QPalette::Light, QPalette::Dark)},
-                                   &face);
-        }
+    const QBrush& face = palette().brush(QPalette::Button);
+    if (singleBorder_) {
+        DrawClassicEdge(painter, rect(), *this, palette(),
+                        {{QPalette::Dark, QPalette::Light},
+                         {QPalette::Shadow, QPalette::Midlight},
+                         {QPalette::Light, QPalette::Dark}},
+                        &face);
     } else {
-        if (singleBorder_) {
-            qDrawWinPanel(&painter, bevel, colours, true);
-            bevel.adjust(SingleBorderWidth, SingleBorderWidth, -SingleBorderWidth,
-                         -SingleBorderWidth);
-        }
-        qDrawShadePanel(&painter, bevel, colours, false, BevelWidth, &face);
+        DrawClassicEdge(painter, rect(), *this, palette(), {{QPalette::Light, QPalette::Dark}},
+                        &face);
     }
     if (text().isEmpty()) {
         return;
