@@ -35,7 +35,7 @@ public:
     // and copy it with Ctrl+C or the context menu. A click gives the panel the keyboard focus
     // that copying needs; Tab never stops on it, and keys it does not use go to the window.
     void SetSelectable(bool selectable);
-    // The selected part of the caption is selectedText(), exactly as shown.
+    // Selects the whole caption. QLabel's selectedText() is what is selected, exactly as shown.
     void SelectAll();
     // The context menu of a selectable panel: コピー and すべてを選択, in Qt's words for the
     // desktop's language. The caller owns it.
