@@ -4,6 +4,7 @@
 #include "ui/bitbtn.h"
 #include "ui/edit.h"
 #include "ui/key_rules.h"
+#include "ui/label.h"
 #include "ui/panel_label.h"
 
 #include <QAccessible>

@@ -1,6 +1,7 @@
 #include "ui/classic_style.h"
 
 #include "ui/contrast.h"
+#include "ui/device_pixels.h"
 #include "ui/glyphs.h"
 
 #include <QApplication>
@@ -8,9 +9,11 @@
 #include <QPalette>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QVarLengthArray>
+#include <qdrawutil.h>
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -23,70 +26,6 @@ constexpr double Readable = 3.0;
 // #c0c0c0 by 2.2:1), a high-contrast light theme's by less (GTK's HighContrast #dfdfde on #fefefd
 // by 1.3:1).
 constexpr double ClassicShading = 2.0;
-
-// The device pixels of `part`, a rectangle of `widget` (or of the painter when there is none),
-// with the painter's transform: the widget's outline rounded to device pixels, inset from it by as
-// many lines as the classic style insets `part` by logical pixels, so that nested lines lie as the
-// classic style lays them out.
-QRect DevicePart(const QTransform& toDevice, const QRect& part, const QWidget* widget, int u) {
-    const QRect outer = widget != nullptr ? widget->rect() : part;
-    const QRectF mapped = toDevice.mapRect(QRectF(outer));
-    return QRect(QPoint(qRound(mapped.left()), qRound(mapped.top())),
-                 QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1))
-        .adjusted((part.left() - outer.left()) * u, (part.top() - outer.top()) * u,
-                  (part.right() - outer.right()) * u, (part.bottom() - outer.bottom()) * u);
-}
-
-QRect DevicePart(const QPainter& painter, const QRect& part, const QWidget* widget, int u) {
-    return DevicePart(painter.deviceTransform(), part, widget, u);
-}
-
-int LineWidth(qreal ratio) {
-    return std::max(1, qRound(ratio));
-}
-
-int LineWidth(const QPainter& painter) {
-    return LineWidth(painter.device()->devicePixelRatio());
-}
-
-// Paints in device pixels for as long as it lives.
-class OnDevicePixels {
-public:
-    explicit OnDevicePixels(QPainter& painter) : painter_(painter) {
-        painter_.save();
-        painter_.setWorldTransform(painter_.deviceTransform().inverted() *
-                                   painter_.worldTransform());
-    }
-    ~OnDevicePixels() { painter_.restore(); }
-    OnDevicePixels(const OnDevicePixels&) = delete;
-    OnDevicePixels& operator=(const OnDevicePixels&) = delete;
-
-private:
-    QPainter& painter_;
-};
-
-// The rings of `r` (device pixels) from the outside in, each u wide, as the classic shades draw
-// them one pixel wide: the lit lines stop one line short of the far corners, which the shaded lines
-// take; then the fill inside.
-void DrawRings(QPainter& painter, QRect r, int u, std::initializer_list<EdgeRing> rings,
-               const QBrush* fill) {
-    bool first = true;
-    for (const EdgeRing& ring : rings) {
-        if (first ? (r.width() < 2 * u || r.height() < 2 * u)
-                  : (r.width() <= 2 * u || r.height() <= 2 * u)) {
-            return;
-        }
-        first = false;
-        painter.fillRect(QRect(r.left(), r.top(), r.width() - u, u), ring.lit);
-        painter.fillRect(QRect(r.left(), r.top(), u, r.height() - u), ring.lit);
-        painter.fillRect(QRect(r.left(), r.bottom() + 1 - u, r.width(), u), ring.shaded);
-        painter.fillRect(QRect(r.right() + 1 - u, r.top(), u, r.height()), ring.shaded);
-        r.adjust(u, u, -u, -u);
-    }
-    if (fill != nullptr) {
-        painter.fillRect(r, *fill);
-    }
-}
 
 // The classic style draws the lines of a button's bevel and default frame one device pixel wide at
 // whole device pixel ratios, and one or two at fractional ones, by where each falls. Drawn here on
@@ -124,14 +63,6 @@ void DrawEdgesOnDevicePixels(QStyle::PrimitiveElement element, const QStyleOptio
     } else {
         painter.fillRect(r, fill);
     }
-}
-
-void DrawRingsOnDevicePixels(QPainter& painter, const QRect& part, const QWidget* widget,
-                             std::initializer_list<EdgeRing> rings, const QBrush* fill) {
-    const int u = LineWidth(painter);
-    const QRect r = DevicePart(painter, part, widget, u);
-    const OnDevicePixels onDevice(painter);
-    DrawRings(painter, r, u, rings, fill);
 }
 
 // The entry's frame: the classic sunken panel, its inner shaded line in the window's colour; then
@@ -224,6 +155,11 @@ void DrawScrollBarEdge(const QStyleOption& part, QPainter& painter) {
                             nullptr);
 }
 
+// The classic colours of an edge, or readable ones where those would hardly show.
+QPalette EdgeColours(const QPalette& colours) {
+    return NeedsReadableBevels(colours) ? ReadableBevels(colours) : colours;
+}
+
 } // namespace
 
 // The classic bevels and default frame are drawn in the shadow, dark, midlight and light colours,
@@ -261,24 +197,28 @@ QPalette ReadableBevels(const QPalette& colours) {
     return readable;
 }
 
-void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget& widget,
-                            std::initializer_list<EdgeRing> rings, const QBrush* fill) {
-    DrawRingsOnDevicePixels(painter, part, &widget, rings, fill);
-}
-
-QRect InsideEdgeOnDevicePixels(const QRect& part, const QWidget& widget, qreal ratio, int lines) {
-    const QPointF at = QPointF(widget.mapTo(widget.window(), QPoint())) * ratio;
-    const QTransform toDevice(ratio, 0, 0, ratio, at.x(), at.y());
-    const int u = LineWidth(ratio);
-    const QRect inside = DevicePart(toDevice, part, &widget, u)
-                             .adjusted(lines * u, lines * u, -lines * u, -lines * u);
-    const QRectF logical = toDevice.inverted().mapRect(QRectF(inside));
-    // Within rounding of the division, a whole logical pixel is one.
-    constexpr double Rounding = 1e-6;
-    const auto up = [](qreal v) { return static_cast<int>(std::ceil(v - Rounding)); };
-    const auto down = [](qreal v) { return static_cast<int>(std::floor(v + Rounding)); };
-    return QRect(QPoint(up(logical.left()), up(logical.top())),
-                 QPoint(down(logical.right()) - 1, down(logical.bottom()) - 1));
+void DrawClassicEdge(QPainter& painter, const QRect& part, const QWidget& widget,
+                     const QPalette& colours, std::initializer_list<EdgeLine> lines,
+                     const QBrush* fill) {
+    const QPalette drawn = EdgeColours(colours);
+    if (painter.device()->devicePixelRatio() == 1.0) {
+        // Qt's classic shades, a line at a time, the fill with the innermost as Qt fills a panel.
+        QRect r = part;
+        qsizetype left = std::ssize(lines);
+        for (const EdgeLine& line : lines) {
+            QPalette shades(drawn);
+            shades.setColor(QPalette::Light, drawn.color(line.lit));
+            shades.setColor(QPalette::Dark, drawn.color(line.shaded));
+            qDrawShadePanel(&painter, r, shades, false, 1, --left == 0 ? fill : nullptr);
+            r.adjust(1, 1, -1, -1);
+        }
+        return;
+    }
+    QVarLengthArray<EdgeRing, 4> rings;
+    for (const EdgeLine& line : lines) {
+        rings.append({drawn.color(line.lit), drawn.color(line.shaded)});
+    }
+    DrawRingsOnDevicePixels(painter, part, &widget, std::span(rings.data(), rings.size()), fill);
 }
 
 TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
@@ -326,8 +266,8 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         return;
     }
     QStyleOptionButton drawn(*button);
+    drawn.palette = EdgeColours(option->palette);
     if (NeedsReadableBevels(option->palette)) {
-        drawn.palette = ReadableBevels(option->palette);
         if (element == PE_FrameDefaultButton) {
             // Drawn in the shadow colour: the frame stands out as the caption does.
             drawn.palette.setColor(QPalette::Shadow, option->palette.color(QPalette::ButtonText));

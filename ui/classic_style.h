@@ -1,30 +1,26 @@
 #pragma once
 
-#include <QColor>
+#include <QPalette>
 #include <QProxyStyle>
 
 #include <initializer_list>
 
 class QBrush;
 
-// One line of a classic edge all round: its colour on the lit sides (top, left) and on the shaded
-// ones (bottom, right).
-struct EdgeRing {
-    QColor lit;
-    QColor shaded;
+// One line of a classic edge all round, by the palette's roles: on the lit sides (top, left) and
+// on the shaded ones (bottom, right).
+struct EdgeLine {
+    QPalette::ColorRole lit;
+    QPalette::ColorRole shaded;
 };
 
-// Draws the lines of a classic edge round `part`, a rectangle of `widget`, from the outside in,
-// then `fill` inside them when given: each line the device pixel ratio rounded wide, on the device
-// pixels where the widget's outline falls, as the classic look draws them one pixel wide at a
-// ratio of 1.
-void DrawEdgeOnDevicePixels(QPainter& painter, const QRect& part, const QWidget& widget,
-                            std::initializer_list<EdgeRing> rings, const QBrush* fill);
-
-// Inside the first `lines` lines of such an edge round `part` of `widget`, at a device pixel ratio
-// of `ratio`: the whole logical pixels that no line covers, the widget's position in its window
-// deciding where the lines fall.
-QRect InsideEdgeOnDevicePixels(const QRect& part, const QWidget& widget, qreal ratio, int lines);
+// Draws a classic edge round `part`, a rectangle of `widget`, `lines` from the outside in, then
+// `fill` inside them when given, in `colours` made readable where the classic ones would hardly
+// show (ReadableBevels). At a device pixel ratio of 1 each line is the classic one pixel wide;
+// elsewhere it is drawn on device pixels, the ratio rounded wide, where the widget's outline falls.
+void DrawClassicEdge(QPainter& painter, const QRect& part, const QWidget& widget,
+                     const QPalette& colours, std::initializer_list<EdgeLine> lines,
+                     const QBrush* fill);
 
 // Whether the classic edges' colours of `colours` hardly show against its button face: on a dark
 // face, and on a light one whose shaded colour stands out from it less than the classic palettes'

@@ -6,6 +6,7 @@
 #include "ui/edit.h"
 #include "ui/form1_layout.h"
 #include "ui/key_rules.h"
+#include "ui/label.h"
 #include "ui/panel_label.h"
 
 #include <array>

@@ -210,18 +210,6 @@ QImage ScaledGlyph(const QImage& image, const QSize& size) {
     return scaled;
 }
 
-void DrawOnDevicePixels(QPainter& painter, QPoint topLeft, const QPixmap& pixmap) {
-    const QTransform toDevice = painter.deviceTransform();
-    const QPointF at = toDevice.map(QPointF(topLeft));
-    painter.save();
-    // The world transform that makes the device transform the identity.
-    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
-    QPixmap devicePixels = pixmap;
-    devicePixels.setDevicePixelRatio(1.0);
-    painter.drawPixmap(QPoint(qRound(at.x()), qRound(at.y())), devicePixels);
-    painter.restore();
-}
-
 namespace {
 
 // Draws the two looks at whatever size and device pixel ratio Qt asks for, scaling when asked

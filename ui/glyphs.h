@@ -49,11 +49,6 @@ QImage NormalLook(const GlyphData& glyph, const QColor& face, const QColor& text
 // square block, and no one-pixel line is dropped when enlarging.
 QImage ScaledGlyph(const QImage& image, const QSize& size);
 
-// Draws `pixmap` one of its pixels to one device pixel, its top left on the device pixel nearest
-// to `topLeft`, whatever the painter's scale: drawn into a logical rectangle instead, it would be
-// resampled wherever its device size is not a whole number of logical pixels.
-void DrawOnDevicePixels(QPainter& painter, QPoint topLeft, const QPixmap& pixmap);
-
 // An icon with the normal look of NormalLook and the stored disabled look, scaled on demand to the
 // device pixels of the screen it is drawn on by ScaledGlyph, so that the pixel art stays crisp at
 // any device pixel ratio.

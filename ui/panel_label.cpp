@@ -2,21 +2,21 @@
 
 #include "ui/accessible_interfaces.h"
 #include "ui/classic_style.h"
+#include "ui/device_pixels.h"
+#include "ui/label.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QTextLayout>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -41,6 +41,15 @@ TPanel::TPanel(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TPanel::setText(const QString& text) {
+    const bool changed = text != this->text();
+    QLabel::setText(text);
+    if (changed) {
+        // Lays the new caption out for the selection, with nothing selected.
+        setSelection(0, 0);
+    }
 }
 
 void TPanel::SetSingleBorder(bool single) {
@@ -114,31 +123,16 @@ void TPanel::LayOutCaption(QTextLayout& layout, qreal ratio) const {
 
 void TPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // On a dark face, or a high-contrast light one, the classic shades would hardly show.
-    const QPalette colours = NeedsReadableBevels(palette()) ? ReadableBevels(palette()) : palette();
-    const QBrush& face = colours.brush(QPalette::Button);
-    QRect bevel = rect();
-    if (painter.device()->devicePixelRatio() != 1.0) {
-        const auto ring = [&colours](QPalette::ColorRole lit, QPalette::ColorRole shaded) {
-            return EdgeRing{colours.color(lit), colours.color(shaded)};
-        };
-        if (singleBorder_) {
-            DrawEdgeOnDevicePixels(painter, bevel, *this,
-                                   {ring(QPalette::Dark, QPalette::Light),
-                                    ring(QPalette::Shadow, QPalette::Midlight),
-                                    ring(QPalette::Light, QPalette::Dark)},
-                                   &face);
-        } else {
-            DrawEdgeOnDevicePixels(painter, bevel, *this, {ring(QPalette::Light, QPalette::Dark)},
-                                   &face);
-        }
+    const QBrush& face = palette().brush(QPalette::Button);
+    if (singleBorder_) {
+        DrawClassicEdge(painter, rect(), *this, palette(),
+                        {{QPalette::Dark, QPalette::Light},
+                         {QPalette::Shadow, QPalette::Midlight},
+                         {QPalette::Light, QPalette::Dark}},
+                        &face);
     } else {
-        if (singleBorder_) {
-            qDrawWinPanel(&painter, bevel, colours, true);
-            bevel.adjust(SingleBorderWidth, SingleBorderWidth, -SingleBorderWidth,
-                         -SingleBorderWidth);
-        }
-        qDrawShadePanel(&painter, bevel, colours, false, BevelWidth, &face);
+        DrawClassicEdge(painter, rect(), *this, palette(), {{QPalette::Light, QPalette::Dark}},
+                        &face);
     }
     if (text().isEmpty()) {
         return;
@@ -146,10 +140,10 @@ void TPanel::paintEvent(QPaintEvent*) {
     QTextLayout layout;
     LayOutCaption(layout, painter.device()->devicePixelRatio());
     QList<QTextLayout::FormatRange> selection;
-    if (HasSelection()) {
+    if (hasSelectedText()) {
         QTextLayout::FormatRange range;
-        range.start = static_cast<int>(qMin(anchor_, cursor_));
-        range.length = static_cast<int>(qAbs(cursor_ - anchor_));
+        range.start = selectionStart();
+        range.length = static_cast<int>(selectedText().size());
         range.format.setBackground(palette().brush(QPalette::Highlight));
         range.format.setForeground(palette().brush(QPalette::HighlightedText));
         selection << range;
@@ -158,34 +152,22 @@ void TPanel::paintEvent(QPaintEvent*) {
     layout.draw(&painter, QPointF(), selection);
 }
 
+// QLabel keeps the selection: it gives the panel click focus only, so that Tab passes it by,
+// copies and selects all with the keys, and drops the selection with a new caption or when the
+// focus goes, but not for the context menu or another window. The mouse is the panel's own: Qt
+// would hit-test and draw the selection in the label's own font where QLabel lays the caption out,
+// not in the fitted font where the panel draws it.
 void TPanel::SetSelectable(bool selectable) {
-    selectable_ = selectable;
-    // Click focus only: Tab passes the panel by.
-    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
     if (selectable) {
         setCursor(Qt::IBeamCursor);
     } else {
         unsetCursor();
     }
-    Select(0, 0);
-}
-
-bool TPanel::HasSelection() const {
-    return anchor_ != cursor_ && selectedCaption_ == text();
-}
-
-QString TPanel::SelectedText() const {
-    if (!HasSelection()) {
-        return {};
-    }
-    return text().mid(qMin(anchor_, cursor_), qAbs(cursor_ - anchor_));
 }
 
 void TPanel::Select(qsizetype anchor, qsizetype cursor) {
-    const qsizetype end = text().size();
-    anchor_ = qBound(0, anchor, end);
-    cursor_ = qBound(0, cursor, end);
-    selectedCaption_ = text();
+    setSelection(static_cast<int>(qMin(anchor, cursor)), static_cast<int>(qAbs(cursor - anchor)));
     update();
 }
 
@@ -202,17 +184,14 @@ qsizetype TPanel::PositionAt(qreal x) const {
     return layout.lineAt(0).xToCursor(x - layout.position().x());
 }
 
-void TPanel::Copy() const {
-    if (HasSelection()) {
-        QGuiApplication::clipboard()->setText(SelectedText());
-    }
-}
-
+// QLabel's own menu is private, worded in the rich text's context rather than the entries', and
+// carries icons that the entries' own do not.
 QMenu* TPanel::CreateContextMenu() {
     auto* menu = new QMenu(this);
     QAction* copy = AddAction(*menu, "&Copy", QKeySequence::Copy);
-    copy->setEnabled(HasSelection());
-    connect(copy, &QAction::triggered, this, [this] { Copy(); });
+    copy->setEnabled(hasSelectedText());
+    connect(copy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(selectedText()); });
     menu->addSeparator();
     QAction* all = AddAction(*menu, "Select All", QKeySequence::SelectAll);
     all->setEnabled(!text().isEmpty());
@@ -225,7 +204,7 @@ QMenu* TPanel::CreateContextMenu() {
 bool TPanel::Selects(const QMouseEvent& event) const {
     const bool left = event.type() == QEvent::MouseMove ? (event.buttons() & Qt::LeftButton) != 0
                                                         : event.button() == Qt::LeftButton;
-    return selectable_ && left;
+    return (textInteractionFlags() & Qt::TextSelectableByMouse) && left;
 }
 
 void TPanel::mousePressEvent(QMouseEvent* event) {
@@ -233,8 +212,8 @@ void TPanel::mousePressEvent(QMouseEvent* event) {
         QLabel::mousePressEvent(event);
         return;
     }
-    const qsizetype at = PositionAt(event->position().x());
-    Select(at, at);
+    anchor_ = PositionAt(event->position().x());
+    Select(anchor_, anchor_);
 }
 
 void TPanel::mouseMoveEvent(QMouseEvent* event) {
@@ -253,7 +232,8 @@ void TPanel::mouseReleaseEvent(QMouseEvent* event) {
     ShareSelection();
 }
 
-// An amount is one word: a double click takes all of it, separators and sign included.
+// An amount is one word: a double click takes all of it, separators and sign included, where Qt's
+// would take the digits between two separators.
 void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!Selects(*event)) {
         QLabel::mouseDoubleClickEvent(event);
@@ -266,39 +246,19 @@ void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
 // What the mouse selects is also the desktop's selection, for a middle click elsewhere.
 void TPanel::ShareSelection() const {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (HasSelection() && clipboard->supportsSelection()) {
-        clipboard->setText(SelectedText(), QClipboard::Selection);
+    if (hasSelectedText() && clipboard->supportsSelection()) {
+        clipboard->setText(selectedText(), QClipboard::Selection);
     }
 }
 
 void TPanel::contextMenuEvent(QContextMenuEvent* event) {
-    if (!selectable_) {
+    if (!(textInteractionFlags() & Qt::TextSelectableByMouse)) {
         QLabel::contextMenuEvent(event);
         return;
     }
     QMenu* menu = CreateContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
-}
-
-void TPanel::keyPressEvent(QKeyEvent* event) {
-    if (selectable_ && event->matches(QKeySequence::Copy)) {
-        Copy();
-    } else if (selectable_ && event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-    } else {
-        QLabel::keyPressEvent(event);
-    }
-}
-
-// The selection goes with the focus, as in an entry; the context menu and another window taking
-// the focus for a while leave it.
-void TPanel::focusOutEvent(QFocusEvent* event) {
-    const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-        Select(0, 0);
-    }
-    QLabel::focusOutEvent(event);
 }
 
 void TPanel::MakeLiveRegion() {
@@ -318,45 +278,4 @@ void TPanel::Announce() {
         QAccessibleEvent shown(this, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
     }
-}
-
-QFont FittingFont(const QFont& font, const QString& text, int width) {
-    QFont fitting = font;
-    int pixelSize = font.pixelSize();
-    while (pixelSize > 1 && QFontMetrics(fitting).horizontalAdvance(text) > width) {
-        fitting.setPixelSize(--pixelSize);
-    }
-    return fitting;
-}
-
-TLabel::TLabel(QWidget* parent) : QLabel(parent) {
-    InstallInterfaces();
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setWordWrap(false);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-// The labels are as high as their font's size, which leaves room below the baseline for the
-// usual Japanese fonts but not for one whose ascent is taller than its size, such as Noto Sans
-// CJK's (1.16 em): the line is lifted by what would be cut off, never past the ink's top.
-int TLabel::Lift() const {
-    const QFontMetrics metrics(font());
-    const QRect ink = metrics.tightBoundingRect(text());
-    const int baseline = contentsRect().top() + metrics.ascent();
-    const int below = baseline + ink.bottom() - (height() - 1);
-    return std::clamp(below, 0, std::max(baseline + ink.top(), 0));
-}
-
-void TLabel::paintEvent(QPaintEvent* event) {
-    const int lift = Lift();
-    if (lift == 0) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    // The text is clipped to the rectangle it is drawn in, so that moves up, not the painter.
-    QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect().adjusted(0, -lift, 0, 0),
-                          int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
-                          isEnabled(), text(), foregroundRole());
 }

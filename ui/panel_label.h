@@ -13,6 +13,10 @@ class TPanel : public QLabel {
 public:
     explicit TPanel(QWidget* parent = nullptr);
 
+    // A new caption leaves nothing selected. QLabel would keep the old caption's selection until
+    // it next lays the caption out, which it never does for a panel that draws its caption itself.
+    void setText(const QString& text);
+
     // Adds the sunken 3-D edge around the panel.
     void SetSingleBorder(bool single);
 
@@ -31,8 +35,7 @@ public:
     // and copy it with Ctrl+C or the context menu. A click gives the panel the keyboard focus
     // that copying needs; Tab never stops on it, and keys it does not use go to the window.
     void SetSelectable(bool selectable);
-    // The selected part of the caption, exactly as shown; empty when nothing is selected.
-    QString SelectedText() const;
+    // Selects the whole caption. QLabel's selectedText() is what is selected, exactly as shown.
     void SelectAll();
     // The context menu of a selectable panel: コピー and すべてを選択, in Qt's words for the
     // desktop's language. The caller owns it.
@@ -57,42 +60,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Lays the caption out on one line where it is drawn; a click and the drawing share it.
     void LayOutCaption(QTextLayout& layout, qreal ratio) const;
     bool Selects(const QMouseEvent& event) const;
     qsizetype PositionAt(qreal x) const;
-    bool HasSelection() const;
     void Select(qsizetype anchor, qsizetype cursor);
-    void Copy() const;
     void ShareSelection() const;
 
     bool singleBorder_ = false;
-    bool selectable_ = false;
     bool liveRegion_ = false;
     bool group_ = false;
-    // The selection runs from the anchor to the cursor, in characters of the caption it was made
-    // on; a new caption leaves nothing selected.
+    // Where the mouse's selection started, in characters of the caption.
     qsizetype anchor_ = 0;
-    qsizetype cursor_ = 0;
-    QString selectedCaption_;
-};
-
-// The largest size of `font`, no larger than it, in which `text` fits `width` pixels.
-QFont FittingFont(const QFont& font, const QString& text, int width);
-
-// A caption on its parent's colour, top left, never wrapped.
-class TLabel : public QLabel {
-public:
-    explicit TLabel(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    // How far the caption is drawn above the top: 0 unless its ink would pass the bottom.
-    int Lift() const;
 };

@@ -2131,7 +2131,7 @@ void TestForm1::copyTotal() {
         Key(form, Qt::Key_A, Qt::ControlModifier);
         break;
     }
-    QCOMPARE(panel->SelectedText(), copied);
+    QCOMPARE(panel->selectedText(), copied);
     QCOMPARE(QApplication::clipboard()->text(), QString());
 
     if (copy == CopyBy::CtrlCAfterAnotherWindow) {
@@ -2181,10 +2181,10 @@ void TestForm1::totalContextMenu() {
     QVERIFY(popup != nullptr);
     QVERIFY(MenuAction(*popup, copy)->isEnabled());
     popup->close();
-    QCOMPARE(panel->SelectedText(), QStringLiteral("8,800"));
+    QCOMPARE(panel->selectedText(), QStringLiteral("8,800"));
 
     form.SetTotalText("4,000");
-    QCOMPARE(panel->SelectedText(), QString());
+    QCOMPARE(panel->selectedText(), QString());
 }
 
 // The panel paints itself, so it paints the selection: the highlight shows under the selected
@@ -2280,7 +2280,7 @@ void TestForm1::keysAfterClickOnTotal() {
     QVERIFY(form.isVisible());
     QCOMPARE(Name(QApplication::focusWidget()), Name(form.Control(focusAfter)));
     QCOMPARE(form.Panel5->text(), total);
-    QCOMPARE(form.Panel5->SelectedText(), selected);
+    QCOMPARE(form.Panel5->selectedText(), selected);
     QCOMPARE(form.Edit1->text(), QStringLiteral("2"));
     QVERIFY(boxes.Texts().isEmpty());
 }
