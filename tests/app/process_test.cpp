@@ -306,8 +306,8 @@ public:
         }
         display_ = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port) - 6000);
         if (!listening) {
-            // Nothing listens on the port from here on.
-            ::close(std::exchange(fd_, -1));
+            // Bound, so that no other program's socket takes the port meanwhile, and never
+            // listening: every connection is refused.
             return;
         }
         if (::listen(fd_, 8) != 0) {
@@ -868,7 +868,9 @@ void ProcessTest::platformFails_data() {
     QTest::newRow("Wayland refuses, no X server answers either: one line")
         << "wayland;xcb" << dead << "wayland-0"
         << "" << QStringList() << noDisplay + refused + "; no X server answers at DISPLAY=" + dead;
-    const QString nobody = TcpDisplay(false).Display();
+    // For as long as the rows run.
+    static const TcpDisplay refusing(false);
+    const QString nobody = refusing.Display();
     QTest::newRow("DISPLAY over TCP that nothing answers: one line")
         << "" << nobody << ""
         << "" << QStringList() << noDisplay + "no X server answers at DISPLAY=" + nobody;
