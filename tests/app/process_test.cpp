@@ -99,6 +99,22 @@ bool Idle(qint64 pid) {
     return ProcFile(pid, QStringLiteral("wchan")).contains("poll");
 }
 
+// Once the process has its handler for `signal` in place and its GUI thread has been seen waiting
+// in the event loop; false when not within the patience. Idle comes and goes as events arrive:
+// QTRY_VERIFY, which looks again after the condition held, would fail on a busy machine whenever
+// an event woke the thread in between.
+bool WaitUntilIdle(qint64 pid, int signal = SIGTERM) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!(Catches(pid, signal) && Idle(pid))) {
+        if (waited.elapsed() > PatienceMs) {
+            return false;
+        }
+        QThread::usleep(1'000);
+    }
+    return true;
+}
+
 void SleepUntil(const QElapsedTimer& clock, qint64 ms) {
     const qint64 left = ms * 1'000'000 - clock.nsecsElapsed();
     if (left > 0) {
@@ -677,7 +693,7 @@ void ProcessTest::signalDuringShutdown() {
         program.start(QStringLiteral(KIPPU_PATH), {});
         QVERIFY(program.waitForStarted(PatienceMs));
         const auto pid = static_cast<pid_t>(program.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(Catches(pid, first) && Idle(pid), PatienceMs);
+        QVERIFY(WaitUntilIdle(pid, first));
 
         QElapsedTimer clock;
         clock.start();
@@ -954,8 +970,7 @@ void ProcessTest::exitStatusDocumented() {
     normal.setProcessEnvironment(OffscreenEnvironment());
     normal.start(QStringLiteral(KIPPU_PATH), {});
     QVERIFY(normal.waitForStarted(PatienceMs));
-    QTRY_VERIFY_WITH_TIMEOUT(Catches(normal.processId(), SIGTERM) && Idle(normal.processId()),
-                             PatienceMs);
+    QVERIFY(WaitUntilIdle(normal.processId()));
     ::kill(static_cast<pid_t>(normal.processId()), SIGTERM);
     QVERIFY(normal.waitForFinished(PatienceMs));
 
@@ -1129,7 +1144,7 @@ void ProcessTest::silentTcpBus() {
         said += program.readAllStandardError();
     }
     QVERIFY2(said.contains(line), said.constData());
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(program.processId()), PatienceMs);
+    QVERIFY(WaitUntilIdle(program.processId()));
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(PatienceMs));
     QCOMPARE(Outcome(program), QStringLiteral("exit 0"));
