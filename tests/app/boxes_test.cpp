@@ -16,6 +16,9 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 enum class Way { Enter, TabThenSpace, ShiftTabThenEnter, Escape, Click, CloseBox };
@@ -371,18 +374,22 @@ void BoxesTest::layout() {
 
 namespace {
 
-// The box of a notice of `lines` digit lines.
-BoxSnapshot NoticeOfLines(int lines) {
-    const BoxWatcher watcher;
+// The box of a notice of `lines` digit lines, and the height of its laid-out text, unrounded.
+std::pair<BoxSnapshot, qreal> NoticeOfLines(int lines) {
+    qreal height = 0;
+    const BoxWatcher watcher([&height](MessageDialog* box) {
+        height = box->TextArea()->document()->size().height();
+        box->OkButton()->click();
+    });
     ShowNotice(Lines(lines, QStringLiteral("\n")));
-    return watcher.Boxes().empty() ? BoxSnapshot() : watcher.Boxes().front();
+    return {watcher.Boxes().empty() ? BoxSnapshot() : watcher.Boxes().front(), height};
 }
 
 } // namespace
 
-// A text exactly as high as the largest area still fits: no scroll range and no room kept for a
-// scroll bar; one line more scrolls. The font is chosen so that whole lines make up
-// that height exactly.
+// A text as high as the largest area, to the pixel the area rounds it up to, still fits: no
+// scroll range and no room kept for a scroll bar; one line more scrolls. The font is chosen so
+// that whole lines make up that height.
 void BoxesTest::layoutAtLargestArea() {
     const QFont before = QApplication::font();
     const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
@@ -390,26 +397,26 @@ void BoxesTest::layoutAtLargestArea() {
         QFont font = before;
         font.setPixelSize(pixelSize);
         QApplication::setFont(font);
-        const BoxSnapshot one = NoticeOfLines(1);
-        QVERIFY(one.textLaidOut.height() > 0);
+        const auto [one, line] = NoticeOfLines(1);
+        QVERIFY(line > 0);
         const int largest = one.available.height() / 2;
-        const int lines = largest / one.textLaidOut.height();
-        if (largest % one.textLaidOut.height() != 0 || lines < 2) {
+        const int lines = static_cast<int>(largest / line);
+        if (lines < 2) {
             continue;
         }
-        const BoxSnapshot edge = NoticeOfLines(lines);
-        if (edge.textLaidOut.height() != largest) {
+        const auto [edge, height] = NoticeOfLines(lines);
+        if (static_cast<int>(std::ceil(height)) != largest) {
             continue;
         }
-        qInfo("%d px: %d lines of %d px", pixelSize, lines, one.textLaidOut.height());
+        qInfo("%d px: %d lines, %g px high", pixelSize, lines, height);
         QCOMPARE(edge.scrollMaximum, 0);
         QCOMPARE(edge.textArea, QSize(one.textArea.width(), largest));
-        const BoxSnapshot over = NoticeOfLines(lines + 1);
+        const BoxSnapshot over = NoticeOfLines(lines + 1).first;
         QVERIFY(over.scrollMaximum > 0);
         QCOMPARE(over.textArea.height(), largest);
         return;
     }
-    QFAIL("no font size lays whole lines out exactly as high as the largest area");
+    QFAIL("no font size lays whole lines out as high as the largest area");
 }
 
 void BoxesTest::literalText_data() {
