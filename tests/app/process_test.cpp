@@ -428,6 +428,7 @@ private slots:
     void signalBeforeWindow();
     void signalInStuckLoop_data();
     void signalInStuckLoop();
+    void teardownBounded();
     void signalDuringCreateError_data();
     void signalDuringCreateError();
     void noSocketPair();
@@ -620,6 +621,18 @@ void ProcessTest::signalInStuckLoop() {
     QVERIFY(WaitForLine(probe, "stuck"));
 
     ::kill(static_cast<pid_t>(probe.processId()), signal);
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
+}
+
+// Once the loop has ended, a teardown that never ends, as Qt 6.4's Wayland display's can, still
+// ends the process with the exit code.
+void ProcessTest::teardownBounded() {
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("stuck-teardown")});
+    QVERIFY(WaitForLine(probe, "tearing down"));
 
     QVERIFY(probe.waitForFinished(PatienceMs));
     QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
