@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
     PlatformStart platformStart;
     // Opens the display, then lets the held messages go and watches the signals.
     TApplication app(argc, argv, termination, platformStart);
-    return app.Run([] { return std::make_unique<TForm1>(); });
+    const int exitCode = app.Run([] { return std::make_unique<TForm1>(); });
+    termination.BoundTeardown(exitCode);
+    return exitCode;
 }

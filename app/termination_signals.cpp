@@ -23,13 +23,19 @@ constexpr std::array HandledSignals = {SIGTERM, SIGINT, SIGHUP};
 // answer, say), would keep the signal waiting for good. Nothing is stored anywhere, so nothing is
 // lost by ending at once.
 constexpr long GraceNs = 500'000'000;
+// The bound on the teardown once the work is done: far beyond what a normal one takes, however
+// busy the machine, so that a hung one alone is cut short.
+constexpr time_t TeardownSeconds = 5;
 
 // Raises SIGALRM once armed and the grace period is over; made before the handlers that arm it.
 timer_t deadline;
 bool deadlineMade = false;
 
+// What the deadline ends the process with: 0 for a signal.
+volatile sig_atomic_t deadlineExitCode = 0;
+
 extern "C" void EndNow(int) {
-    ::_exit(0);
+    ::_exit(deadlineExitCode);
 }
 
 // Where no timer can be made, a stuck loop keeps the signals waiting, as in any program.
@@ -119,4 +125,20 @@ void TerminationSignals::Watch(QObject* application, std::function<void()> ended
                          notifier->setEnabled(false);
                          ended();
                      });
+}
+
+void TerminationSignals::BoundTeardown(int exitCode) {
+    if (!deadlineMade) {
+        return;
+    }
+    // A deadline a signal already started stays: it is the sooner one.
+    itimerspec running = {};
+    ::timer_gettime(deadline, &running);
+    if (running.it_value.tv_sec != 0 || running.it_value.tv_nsec != 0) {
+        return;
+    }
+    deadlineExitCode = exitCode;
+    itimerspec bound = {};
+    bound.it_value.tv_sec = TeardownSeconds;
+    ::timer_settime(deadline, 0, &bound, nullptr);
 }

@@ -23,4 +23,9 @@ public:
     // `ended` runs once on the GUI thread as soon as the event loop of `application`, which owns
     // the watch, sees a termination signal, also one that arrived before.
     void Watch(QObject* application, std::function<void()> ended);
+
+    // Once the program's work is done: from here on the process ends itself with `exitCode`
+    // within a few seconds, however its teardown goes. Qt 6.4's Wayland plugin, destroying its
+    // display, can wait for good for its event thread, which waits for the GUI thread.
+    void BoundTeardown(int exitCode);
 };

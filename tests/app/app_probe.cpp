@@ -9,6 +9,9 @@
 //                         once the window is shown
 //   stuck-loop            runs the start-up with a window whose first event handler prints
 //                         "stuck" and waits for a line on stdin
+//   stuck-teardown        runs the start-up with a window that ends the loop at once, bounds
+//                         the teardown as main does, prints "tearing down" and waits for a line
+//                         on stdin
 //   no-socket-pair        with one free descriptor, too few for a socket pair, installs the signal
 //                         handlers as main does, prints "caught" and waits for a line on stdin
 //   warn-when-shown       runs the start-up with a window that writes a warning through Qt once it
@@ -168,6 +171,13 @@ int main(int argc, char* argv[]) {
             Print("stuck");
             WaitForLine();
         }));
+    }
+    if (scenario == u"stuck-teardown") {
+        const int exitCode = application.Run(StandInThen([] { QCoreApplication::quit(); }));
+        termination.BoundTeardown(exitCode);
+        Print("tearing down");
+        WaitForLine();
+        return exitCode;
     }
     if (scenario == u"warn-when-shown") {
         return application.Run([] { return std::make_unique<WarningForm>(); });

@@ -10,9 +10,14 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -111,8 +116,11 @@ private slots:
     void longText();
     void layout_data();
     void layout();
+    void layoutAtLargestArea();
     void literalText_data();
     void literalText();
+    void copies_data();
+    void copies();
     void quotedTextIsolated_data();
     void quotedTextIsolated();
     void readsAsMessage_data();
@@ -395,6 +403,53 @@ void BoxesTest::layout() {
     }
 }
 
+namespace {
+
+// The box of a notice of `lines` digit lines, and the height of its laid-out text, unrounded.
+std::pair<BoxSnapshot, qreal> NoticeOfLines(int lines) {
+    qreal height = 0;
+    const BoxWatcher watcher([&height](MessageDialog* box) {
+        height = box->TextArea()->document()->size().height();
+        box->OkButton()->click();
+    });
+    ShowNotice(Lines(lines, QStringLiteral("\n")));
+    return {watcher.Boxes().empty() ? BoxSnapshot() : watcher.Boxes().front(), height};
+}
+
+} // namespace
+
+// A text as high as the largest area, to the pixel the area rounds it up to, still fits: no
+// scroll range and no room kept for a scroll bar; one line more scrolls. The font is chosen so
+// that whole lines make up that height.
+void BoxesTest::layoutAtLargestArea() {
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    for (int pixelSize = 10; pixelSize <= 40; ++pixelSize) {
+        QFont font = before;
+        font.setPixelSize(pixelSize);
+        QApplication::setFont(font);
+        const auto [one, line] = NoticeOfLines(1);
+        QVERIFY(line > 0);
+        const int largest = one.available.height() / 2;
+        const int lines = static_cast<int>(largest / line);
+        if (lines < 2) {
+            continue;
+        }
+        const auto [edge, height] = NoticeOfLines(lines);
+        if (static_cast<int>(std::ceil(height)) != largest) {
+            continue;
+        }
+        qInfo("%d px: %d lines, %g px high", pixelSize, lines, height);
+        QCOMPARE(edge.scrollMaximum, 0);
+        QCOMPARE(edge.textArea, QSize(one.textArea.width(), largest));
+        const BoxSnapshot over = NoticeOfLines(lines + 1).first;
+        QVERIFY(over.scrollMaximum > 0);
+        QCOMPARE(over.textArea.height(), largest);
+        return;
+    }
+    QFAIL("no font size lays whole lines out as high as the largest area");
+}
+
 void BoxesTest::literalText_data() {
     QTest::addColumn<QString>("count");
 
@@ -427,6 +482,41 @@ void BoxesTest::literalText() {
         .replace(u'\r', QChar::ParagraphSeparator)
         .replace(u'\n', QChar::ParagraphSeparator);
     QCOMPARE(laidOut, breaks);
+}
+
+void BoxesTest::copies_data() {
+    QTest::addColumn<int>("start"); // -1: nothing selected
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("copied");
+
+    QTest::newRow("nothing selected: the whole message")
+        << -1 << -1 << CountMessage(QStringLiteral("abc"));
+    QTest::newRow("a part selected: that part") << 1 << 4 << QStringLiteral("abc");
+}
+
+// Ctrl+C alone copies the selection, or the whole message when nothing is selected.
+void BoxesTest::copies() {
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, copied);
+
+    QString got = QStringLiteral("(nothing)");
+    const BoxWatcher watcher([&](MessageDialog* box) {
+        if (start >= 0) {
+            QTextCursor cursor = box->TextArea()->textCursor();
+            cursor.setPosition(start);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            box->TextArea()->setTextCursor(cursor);
+        }
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(KeyTarget(box), Qt::Key_C, Qt::ControlModifier);
+        got = QGuiApplication::clipboard()->text();
+        box->OkButton()->click();
+    });
+    ShowCountError(QStringLiteral("abc"));
+
+    QCOMPARE(watcher.Boxes().size(), 1u);
+    QCOMPARE(got, copied);
 }
 
 void BoxesTest::quotedTextIsolated_data() {

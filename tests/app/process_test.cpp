@@ -99,6 +99,22 @@ bool Idle(qint64 pid) {
     return ProcFile(pid, QStringLiteral("wchan")).contains("poll");
 }
 
+// Once the process has its handler for `signal` in place and its GUI thread has been seen waiting
+// in the event loop; false when not within the patience. Idle comes and goes as events arrive:
+// QTRY_VERIFY, which looks again after the condition held, would fail on a busy machine whenever
+// an event woke the thread in between.
+bool WaitUntilIdle(qint64 pid, int signal = SIGTERM) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!(Catches(pid, signal) && Idle(pid))) {
+        if (waited.elapsed() > PatienceMs) {
+            return false;
+        }
+        QThread::usleep(1'000);
+    }
+    return true;
+}
+
 void SleepUntil(const QElapsedTimer& clock, qint64 ms) {
     const qint64 left = ms * 1'000'000 - clock.nsecsElapsed();
     if (left > 0) {
@@ -306,8 +322,8 @@ public:
         }
         display_ = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port) - 6000);
         if (!listening) {
-            // Nothing listens on the port from here on.
-            ::close(std::exchange(fd_, -1));
+            // Bound, so that no other program's socket takes the port meanwhile, and never
+            // listening: every connection is refused.
             return;
         }
         if (::listen(fd_, 8) != 0) {
@@ -412,6 +428,7 @@ private slots:
     void signalBeforeWindow();
     void signalInStuckLoop_data();
     void signalInStuckLoop();
+    void teardownBounded();
     void signalDuringCreateError_data();
     void signalDuringCreateError();
     void noSocketPair();
@@ -609,6 +626,18 @@ void ProcessTest::signalInStuckLoop() {
     QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
 }
 
+// Once the loop has ended, a teardown that never ends, as Qt 6.4's Wayland display's can, still
+// ends the process with the exit code.
+void ProcessTest::teardownBounded() {
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("stuck-teardown")});
+    QVERIFY(WaitForLine(probe, "tearing down"));
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
+}
+
 void ProcessTest::signalDuringCreateError_data() {
     QTest::addColumn<int>("signal");
 
@@ -677,7 +706,7 @@ void ProcessTest::signalDuringShutdown() {
         program.start(QStringLiteral(KIPPU_PATH), {});
         QVERIFY(program.waitForStarted(PatienceMs));
         const auto pid = static_cast<pid_t>(program.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(Catches(pid, first) && Idle(pid), PatienceMs);
+        QVERIFY(WaitUntilIdle(pid, first));
 
         QElapsedTimer clock;
         clock.start();
@@ -868,7 +897,9 @@ void ProcessTest::platformFails_data() {
     QTest::newRow("Wayland refuses, no X server answers either: one line")
         << "wayland;xcb" << dead << "wayland-0"
         << "" << QStringList() << noDisplay + refused + "; no X server answers at DISPLAY=" + dead;
-    const QString nobody = TcpDisplay(false).Display();
+    // For as long as the rows run.
+    static const TcpDisplay refusing(false);
+    const QString nobody = refusing.Display();
     QTest::newRow("DISPLAY over TCP that nothing answers: one line")
         << "" << nobody << ""
         << "" << QStringList() << noDisplay + "no X server answers at DISPLAY=" + nobody;
@@ -952,8 +983,7 @@ void ProcessTest::exitStatusDocumented() {
     normal.setProcessEnvironment(OffscreenEnvironment());
     normal.start(QStringLiteral(KIPPU_PATH), {});
     QVERIFY(normal.waitForStarted(PatienceMs));
-    QTRY_VERIFY_WITH_TIMEOUT(Catches(normal.processId(), SIGTERM) && Idle(normal.processId()),
-                             PatienceMs);
+    QVERIFY(WaitUntilIdle(normal.processId()));
     ::kill(static_cast<pid_t>(normal.processId()), SIGTERM);
     QVERIFY(normal.waitForFinished(PatienceMs));
 
@@ -1127,7 +1157,7 @@ void ProcessTest::silentTcpBus() {
         said += program.readAllStandardError();
     }
     QVERIFY2(said.contains(line), said.constData());
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(program.processId()), PatienceMs);
+    QVERIFY(WaitUntilIdle(program.processId()));
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(PatienceMs));
     QCOMPARE(Outcome(program), QStringLiteral("exit 0"));

@@ -189,6 +189,12 @@ void SilentBusesTest::isSilentBus_data() {
         << "tcp:host=127.0.0.1,port=CROWDEDPORT" << true;
     QTest::newRow("a bus on TCP that answers") << "tcp:host=127.0.0.1,port=BUSPORT" << false;
     QTest::newRow("no host: localhost, as for libdbus") << "tcp:port=QUIETPORT" << true;
+    QTest::newRow("family=ipv4: the IPv4 address tried")
+        << "tcp:host=127.0.0.1,port=QUIETPORT,family=ipv4" << true;
+    QTest::newRow("family=ipv6: an IPv4 host resolves to nothing, libdbus fails at once")
+        << "tcp:host=127.0.0.1,port=QUIETPORT,family=ipv6" << false;
+    QTest::newRow("an unknown family: libdbus rejects the entry")
+        << "tcp:host=127.0.0.1,port=QUIETPORT,family=ipx" << false;
     QTest::newRow("a refused TCP port, then silent: libdbus goes on to the next")
         << "tcp:host=127.0.0.1,port=SHUTPORT;unix:path=SILENT" << true;
     QTest::newRow("nonce-tcp that never answers")

@@ -2,7 +2,9 @@
 bus behind it, a program started in it, and what a screen reader and a keyboard do with it.
 
 Waits are for events (the X server's display number, openbox's start-up command, AT-SPI events,
-the process's exit); every wait has a generous time limit and says what it waited for.
+the process's exit); every wait says what it waited for. The time limit is the scenario's, not
+each step's: on a busy machine one step may take many times what it takes alone, and a scenario
+fails only when all of its waits together outlast its budget.
 """
 import json
 import os
@@ -22,8 +24,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-TIMEOUT = 30.0
-OTHER_ORCA_WAIT = 120.0  # for another Orca of the user's to end: another test run's, or theirs
+BUDGET = 180.0  # for all of a scenario's waits; ctest's limit for a scenario is above it
+OTHER_ORCA_WAIT = 240.0  # for another Orca of the user's to end: another test run's, or theirs
 HELPER_LINES = 20  # of each helper's own output, shown when a scenario fails
 
 # The events that can change what a test waits for; each one wakes the wait to look again.
@@ -73,6 +75,7 @@ class Desktop:
         self.program = None
 
     def __enter__(self):
+        self.restart_budget()
         # In the temporary folder, not the checkout: a helper run as another user must reach it.
         self._dir = tempfile.mkdtemp(prefix="kippu-e2e-")
         try:
@@ -133,6 +136,13 @@ class Desktop:
                     pass
             time.sleep(0.1)
 
+    def restart_budget(self):
+        """The scenario's time starts now: what was spent waiting for others was not its own."""
+        self._deadline = time.monotonic() + BUDGET
+
+    def _left(self):
+        return max(0.0, self._deadline - time.monotonic())
+
     @property
     def folder(self):
         """The session's private folder, removed with the desktop."""
@@ -162,10 +172,10 @@ class Desktop:
                 print(f"    {line}")
         sys.stdout.flush()
 
-    @staticmethod
-    def _read_line(fd, what):
-        ready, _, _ = select.select([fd], [], [], TIMEOUT)
-        check(ready, f"{what} did not start within {TIMEOUT:.0f} s")
+    def _read_line(self, fd, what):
+        start = time.monotonic()
+        ready, _, _ = select.select([fd], [], [], self._left())
+        check(ready, f"{what} did not start within {time.monotonic() - start:.0f} s")
         line = b""
         while not line.endswith(b"\n"):
             chunk = os.read(fd, 256)
@@ -269,10 +279,12 @@ class Desktop:
 
     def exit_code(self):
         """The program's exit code, once it has ended."""
+        start = time.monotonic()
         try:
-            return self.program.wait(timeout=TIMEOUT)
+            return self.program.wait(timeout=self._left())
         except subprocess.TimeoutExpired:
-            raise TestFailure(f"the program did not end within {TIMEOUT:.0f} s") from None
+            raise TestFailure(f"the program did not end within {time.monotonic() - start:.0f} s, "
+                              "the scenario's time") from None
 
     def check_running(self):
         check(self.program.poll() is None,
@@ -280,15 +292,18 @@ class Desktop:
 
     # --- waiting -----------------------------------------------------------------------------
 
-    def wait_for(self, what, probe, timeout=TIMEOUT):
-        """Returns probe()'s first true result, looking again after each AT-SPI event."""
-        deadline = time.monotonic() + timeout
+    def wait_for(self, what, probe, timeout=None):
+        """Returns probe()'s first true result, looking again after each AT-SPI event; waits for
+        as long as the scenario's time lasts, or for timeout seconds."""
+        start = time.monotonic()
+        deadline = self._deadline if timeout is None else start + timeout
         context = GLib.MainContext.default()
         while True:
             result = probe()
             if result:
                 return result
-            check(time.monotonic() < deadline, f"timed out after {timeout:.0f} s waiting for {what}")
+            check(time.monotonic() < deadline,
+                  f"timed out after {time.monotonic() - start:.0f} s waiting for {what}")
             # Wakes on the next event; the bound only keeps the deadline honest when none comes.
             GLib.timeout_add(200, lambda: False)
             context.iteration(True)
@@ -521,23 +536,32 @@ class ScreenReaderDesktop(Desktop):
         # Japanese, as the user's desktop; the settings in memory, not in a settings daemon.
         language = _japanese_locale()
         env = dict(os.environ, GSETTINGS_BACKEND="memory", LANG=language, LC_ALL=language)
+        # Orca runs once per user, and two started side by side may each see the other and both
+        # give up: this user's test runs take turns, each holding its turn until its Orca ends.
         deadline = time.monotonic() + OTHER_ORCA_WAIT
+        self._orca_turn = self._take_orca_turn(deadline)
         while True:
             self._read = 0  # each Orca starts its log anew
             self._partial = b""
             self._lines = []
             self._session = []  # every line since Orca started, for what it said once in all
+            # Another Orca seen at any time while this one started, one that ended meanwhile too.
+            others = set(self._other_orcas())
             orca = self._spawn("orca", ["orca", "--user-prefs", settings, "--debug-file",
                                         self._log], env=env)
+
+            def started():
+                others.update(self._other_orcas())
+                return orca.poll() is not None or any(
+                    self._STARTED.search(line) for line in self._new_lines())
             # Listening to the desktop by then: a program started later is followed from its
             # start.
-            self.wait_for("Orca to start", lambda: orca.poll() is not None or any(
-                self._STARTED.search(line) for line in self._new_lines()))
+            self.wait_for("Orca to start", started)
             if orca.poll() is None:
                 break
-            # Orca runs once per user and gives up beside another: a test run next to this one
-            # waits for it, the user's own screen reader skips the scenario.
-            others = self._other_orcas()
+            # Beside one that is not a test run's (the user's own screen reader, or an older
+            # harness's) this one waits for it, and gives up on the scenario after a while.
+            others.discard(orca.pid)
             check(others, f"Orca ended with exit code {orca.returncode} while starting")
             try:
                 self.wait_for("the user's other Orca to end", lambda: not self._other_orcas(),
@@ -545,7 +569,36 @@ class ScreenReaderDesktop(Desktop):
             except TestFailure:
                 raise Skipped(f"another Orca of this user's ran for {OTHER_ORCA_WAIT:.0f} s, "
                               "and Orca runs once per user") from None
+        # The scenario's time starts once its Orca listens, however long it waited for its turn.
+        self.restart_budget()
         self.step()
+
+    def _take_orca_turn(self, deadline):
+        """This user's turn at running Orca in a test: an abstract socket's name, which one socket
+        at a time may hold and which goes with it, leaving nothing behind."""
+        turn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+
+        def taken():
+            try:
+                turn.bind(f"\0kippu-e2e-orca-{os.getuid()}")
+            except OSError:
+                return False
+            return True
+        try:
+            self.wait_for("another test run's Orca to end", taken,
+                          timeout=max(0.0, deadline - time.monotonic()))
+        except TestFailure:
+            turn.close()
+            raise Skipped(f"another test run's Orca ran for {OTHER_ORCA_WAIT:.0f} s") from None
+        return turn
+
+    def __exit__(self, *exc):
+        super().__exit__(*exc)
+        # Only once this desktop's Orca has ended.
+        turn = getattr(self, "_orca_turn", None)
+        if turn is not None:
+            turn.close()
+        return False
 
     @staticmethod
     def _other_orcas():
@@ -803,8 +856,10 @@ class ScaledWaylandDesktop(WaylandDesktop):
             last = crops[-8:]
             return len(last) == 8 and len(set(last)) == 2 and all(
                 last.count(crop) >= 2 for crop in last)
+        # A cursor that does not blink leaves one picture only: that is known once the wait ends.
         try:
-            self.wait_for(f'the picture of "{title}" to settle in both blink phases', settled)
+            self.wait_for(f'the picture of "{title}" to settle in both blink phases', settled,
+                          timeout=30)
         except TestFailure:
             check(len(set(crops[-8:])) == 1, f'the picture of "{title}" did not settle')
         return Looks(area, list(dict.fromkeys(crops[-8:])))

@@ -20,6 +20,8 @@ def boxes_at_scales(desktop, program):
     gives 8,800; Alt+C ends the program with exit code 0."""
     figures = []  # (scale, box, differing pixels but the cursor's, those of the cursor, where)
     for scale in SCALES:
+        # Each scale starts the program anew: its time is its own.
+        desktop.restart_budget()
         desktop.set_scale(scale)
 
         form, c = fare_window(desktop, program)

@@ -438,6 +438,8 @@ def boxes_leave_window(desktop, program):
     given."""
     differing = {}
     for scale in BOX_SCALES:
+        # Each scale starts the program anew: its time is its own.
+        desktop.restart_budget()
         desktop.set_scale(scale)
         path = os.path.join(desktop.keep or desktop.folder, f"stderr-{scale}.log")
         with open(path, "wb") as log:
@@ -663,6 +665,8 @@ def screen_extents(desktop, program):
     too), the same holds in the window's coordinates. Each scale's figures are printed."""
     at_one = None
     for scale in EXTENTS_SCALES:
+        # Each scale starts the program anew: its time is its own.
+        desktop.restart_budget()
         desktop.launch(program, env={"QT_SCALE_FACTOR": str(scale)})
         form = desktop.window("Form1")
         desktop.wait_focus(form, GENERAL)

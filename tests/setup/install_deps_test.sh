@@ -187,7 +187,10 @@ case_printed_command_run_as_root() {
     asked=$(tr '\n' ' ' <"$stubs/queried")
     root
     stub su '[ "$1 $2" = "- -c" ] && exec bash -c "$3"'
-    recording apt-get sed tee locale-gen
+    recording apt-get sed locale-gen
+    # Reads what it is given, as tee does: left unread, the writer would fail on a broken pipe
+    # whenever the stand-in ended first, and with it the pipeline.
+    stub tee "echo \"tee \$*\" >>'$inside/calls'; while read -r _; do :; done"
     rm -f "$stubs/calls"
     set +e
     output=$(enter /bin/bash -c "$printed" 2>&1)

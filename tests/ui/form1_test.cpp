@@ -4,6 +4,8 @@
 #include "menu_texts.h"
 #include "qt_catalogue.h"
 #include "ui/bitbtn.h"
+#include "ui/classic_style.h"
+#include "ui/contrast.h"
 #include "ui/edit.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -357,6 +359,10 @@ private slots:
     void controlsReadAsQtControls();
     void windowReadsAsQtWindow();
     void inputMethodComposition();
+    void contrastRatio_data();
+    void contrastRatio();
+    void readableBevels_data();
+    void readableBevels();
     void buttonsOnPalette_data();
     void buttonsOnPalette();
     void glyphsDrawnAsIconsGiveThem_data();
@@ -1046,6 +1052,67 @@ void TestForm1::windowReadsAsQtWindow() {
     QCOMPARE(placed->rect(), QRect(form.mapToGlobal(QPoint(0, 0)), form.size()));
 }
 
+void TestForm1::contrastRatio_data() {
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("equal colours") << QColor(0x777777) << QColor(0x777777) << 1.0;
+}
+
+// The ratio the lines are made to stand out by, to two decimals as the guidelines give it.
+void TestForm1::contrastRatio() {
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+
+    QCOMPARE(std::round(ContrastRatio(a, b) * 100) / 100, ratio);
+}
+
+void TestForm1::readableBevels_data() {
+    QTest::addColumn<QPalette>("palette");
+    // Light, midlight, dark and shadow as drawn.
+    QTest::addColumn<std::vector<QRgb>>("bevels");
+
+    // The grey nearest the line's own colour that stands out by 3:1: #7b7b7b from #323232
+    // (3.03:1, #7a7a7a 2.99:1).
+    QTest::newRow("dark: GNOME's Adwaita dark, its dark edge #2c2c2c")
+        << AdwaitaDarkPalette()
+        << std::vector<QRgb>{0xFFFFFFFF, 0xFF7B7B7B, 0xFF7B7B7B, 0xFF7B7B7B};
+    // From the lighter window: #7e7e7e (3.02:1, #7d7d7d 2.98:1), where the face alone would take
+    // #696969 (2.23:1 from the window).
+    QPalette lighterWindow(QColor(0x1E1E1E), QColor(0x353535));
+    lighterWindow.setColor(QPalette::ButtonText, Qt::white);
+    QTest::newRow("dark: the face #1e1e1e on a lighter window #353535")
+        << lighterWindow << std::vector<QRgb>{0xFFFFFFFF, 0xFF7E7E7E, 0xFF7E7E7E, 0xFF7E7E7E};
+    QTest::newRow("light, high contrast: GTK's HighContrast")
+        << HighContrastPalette()
+        << std::vector<QRgb>{0xFF949494, 0xFF949494, 0xFF000000, 0xFF0D0D0D};
+}
+
+// On a dark face, or a high-contrast light one, each edge colour is the caption's or the least
+// change of its own that stands out by 3:1 from the face and from the window.
+void TestForm1::readableBevels() {
+    QFETCH(QPalette, palette);
+    QFETCH(std::vector<QRgb>, bevels);
+
+    QVERIFY(NeedsReadableBevels(palette));
+    const QPalette readable = ReadableBevels(palette);
+    const QColor face = palette.color(QPalette::Button);
+    const QColor window = palette.color(QPalette::Window);
+    const QPalette::ColorRole roles[] = {QPalette::Light, QPalette::Midlight, QPalette::Dark,
+                                         QPalette::Shadow};
+    for (std::size_t i = 0; i < std::size(roles); ++i) {
+        const QColor colour = readable.color(roles[i]);
+        const QString where = QStringLiteral("role %1: %2").arg(roles[i]).arg(colour.name());
+        QVERIFY2(Contrast(colour, face) >= 3.0, qPrintable(where));
+        QVERIFY2(Contrast(colour, window) >= 3.0, qPrintable(where));
+        QCOMPARE(colour, QColor(bevels[i]));
+    }
+}
+
 void TestForm1::buttonsOnPalette_data() {
     QTest::addColumn<QPalette>("palette");
     // What the entries get: a theme may give them a palette of their own.
@@ -1162,6 +1229,12 @@ void TestForm1::buttonsOnPalette() {
                      qPrintable(button->objectName()));
         }
         QCOMPARE(drawn.pixelColor(0, 0) != behind, button->isDefault());
+        if (button->isDefault()) {
+            // The default frame in the caption's colour.
+            const QColor caption = button->palette().color(QPalette::ButtonText);
+            QCOMPARE(drawn.pixelColor(0, drawn.height() / 2), caption);
+            QCOMPARE(drawn.pixelColor(drawn.width() / 2, 0), caption);
+        }
     }
 
     // The focus rectangle, which Tab shows.
