@@ -14,8 +14,8 @@ $(error kippu needs a graphical display, but DISPLAY and WAYLAND_DISPLAY are bot
 endif
 endif
 
-.PHONY: run test deps deps-run build asan-test fuzz format format-check clean screenshot bench \
-	package package-test
+.PHONY: run test deps deps-run deps-bench build asan-test fuzz format format-check clean screenshot \
+	bench package package-test
 
 deps-run:
 	@scripts/install-deps run
@@ -43,8 +43,12 @@ asan-test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# Start-up time and memory against the floor program, plus the in-process figures.
-bench: deps
+deps-bench:
+	@scripts/install-deps bench
+
+# Start-up time, memory and processor time against the floor program, each round's ratio, and
+# the in-process figures.
+bench: deps-bench
 	cmake --preset bench
 	cmake --build --preset bench -j2
 	bench/run.py build/bench

@@ -6,10 +6,11 @@
 #include "app/platform_start.h"
 #include "app/termination_signals.h"
 #include "fare/exception.h"
+#include "kippu_icon.h"
 
 #include <QEvent>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QPixmap>
 
@@ -40,11 +41,11 @@ TApplication::TApplication(int& argc, char** argv, TerminationSignals& terminati
     setApplicationName(title_);
     // The desktop entry's id: a Wayland dock matches the window to the entry and its icon by it.
     setDesktopFileName(QStringLiteral("io.kippu.Kippu"));
-    // Forms have no icon of their own; every window shows the application's. It is read as the
-    // PNG it is: left to guess, Qt would load every image-format plugin to ask each of them.
-    QImageReader icon(QStringLiteral(":/icons/kippu.png"), "png");
-    icon.setAutoDetectImageFormat(false);
-    setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    // Forms have no icon of their own; every window shows the application's. Its pixels are in
+    // the program: decoding the PNG would page in libpng and zlib for 32 x 32 pixels.
+    const QImage icon(reinterpret_cast<const uchar*>(IconPixels.data()), IconSize, IconSize,
+                      QImage::Format_ARGB32);
+    setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
 TApplication::~TApplication() {

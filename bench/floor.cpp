@@ -16,7 +16,8 @@
 
 namespace {
 
-const QString kFontName = QStringLiteral("ＭＳ Ｐゴシック");
+// The face kippu's stored family is drawn in here, named as a bare program would name it.
+const QString kFontName = QStringLiteral("IPAPGothic");
 
 QFont LargeFont() {
     QFont font(kFontName);
@@ -81,13 +82,11 @@ QPushButton* Button(QWidget* parent, const QString& text, QRgb colour, int y) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    QFont::insertSubstitutions(kFontName,
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    QWidget window;
+    // The window's font, not the application's, which kippu's boxes keep.
     QFont font(kFontName);
     font.setPixelSize(12);
-    QApplication::setFont(font);
-
-    QWidget window;
+    window.setFont(font);
     window.setWindowTitle(QStringLiteral("Form1"));
     window.resize(520, 381);
 

@@ -4,12 +4,14 @@
 //
 //   xwatch [--timeout SECONDS] [--idle MS] TITLE PROGRAM [ARGS...]
 //
-// Prints "map_ms=... paint_ms=... rss_kib=..." and ends the program with SIGTERM. Exit code 0
+// Prints "map_ms=... paint_ms=... rss_kib=... cpu_ms=..." and ends the program with SIGTERM; cpu_ms
+// is the processor time its threads have taken by then. Exit code 0
 // when the window was painted, 1 on a usage or X error, 2 on timeout, 3 when the program died.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
@@ -66,6 +68,29 @@ std::optional<long> ResidentKib(pid_t pid) {
         status.ignore(1 << 16, '\n');
     }
     return std::nullopt;
+}
+
+// The processor time of the process's threads, from the scheduler's nanosecond counts: the
+// clock-tick figures of /proc/PID/stat are too coarse for a start-up of a few tens of ms.
+std::optional<double> CpuMs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) {
+        return std::nullopt;
+    }
+    double ns = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double running = 0;
+        if (schedstat >> running) {
+            ns += running;
+        }
+    }
+    closedir(dir);
+    return ns / 1e6;
 }
 
 int Usage() {
@@ -191,11 +216,13 @@ int main(int argc, char** argv) {
     }
 
     const std::optional<long> rss = ResidentKib(pid);
+    const std::optional<double> cpu = CpuMs(pid);
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     if (result == 0) {
-        std::printf("map_ms=%.1f paint_ms=%.1f rss_kib=%ld\n", mapMs, paintMs, rss.value_or(-1));
+        std::printf("map_ms=%.1f paint_ms=%.1f rss_kib=%ld cpu_ms=%.2f\n", mapMs, paintMs,
+                    rss.value_or(-1), cpu.value_or(-1));
     }
     xcb_disconnect(c);
     return result;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws kippu's application icon, a fare ticket with a yen sign, as a 32 x 32 16-colour PNG and
-as an SVG of the same pixels (crisp at any size).
+"""Draws kippu's application icon, a fare ticket with a yen sign, as a 32 x 32 16-colour PNG, as
+an SVG of the same pixels (crisp at any size) and as a C++ header of its ARGB pixels, which the
+program shows without decoding a PNG.
 
-usage: make_icon.py OUT.png OUT.svg
+usage: make_icon.py OUT.png OUT.svg OUT.h
 """
 import struct
 import sys
@@ -90,12 +91,26 @@ def svg(px):
             'shape-rendering="crispEdges">\n' + "\n".join(rects) + "\n</svg>\n")
 
 
+def header(px):
+    # As Qt reads the PNG: each palette colour, with the transparent one's alpha 0.
+    argb = [(0 if c == CLEAR else 0xFF000000) | PALETTE[c] for row in px for c in row]
+    rows = ",\n".join("    " + ", ".join(f"0x{v:08X}" for v in argb[i:i + 6])
+                      for i in range(0, len(argb), 6))
+    return ("// Drawn by data/make_icon.py.\n#pragma once\n\n#include <array>\n#include <cstdint>\n\n"
+            f"inline constexpr int IconSize = {SIZE};\n"
+            "// Row by row, each pixel 0xAARRGGBB.\n"
+            f"inline constexpr std::array<std::uint32_t, {SIZE * SIZE}> IconPixels = {{\n"
+            + rows + ",\n};\n")
+
+
 def main():
     px = draw()
     with open(sys.argv[1], "wb") as out:
         out.write(png(px))
     with open(sys.argv[2], "w", encoding="ascii") as out:
         out.write(svg(px))
+    with open(sys.argv[3], "w", encoding="ascii") as out:
+        out.write(header(px))
 
 
 if __name__ == "__main__":

@@ -57,22 +57,34 @@ QString MissingJapaneseFontNotice() {
                           "captions show as empty boxes; install the package fonts-ipafont-gothic");
 }
 
-void InstallFontSubstitutes() {
-    static const bool installed = [] {
-        const QStringList substitutes = JapaneseSubstitutes();
+namespace {
+
+// The face that draws the stored family, once its substitutes are in place: the first of them.
+const QString& DrawingFamily() {
+    static const QString family = [] {
+        QStringList substitutes = JapaneseSubstitutes();
         if (substitutes.isEmpty()) {
             std::fprintf(stderr, "%s\n", qUtf8Printable(MissingJapaneseFontNotice()));
-            QFont::insertSubstitution(StoredFontFamily, LatinSubstitute());
-        } else {
-            QFont::insertSubstitutions(StoredFontFamily, substitutes);
+            substitutes.append(LatinSubstitute());
         }
-        return true;
+        QFont::insertSubstitutions(StoredFontFamily, substitutes);
+        return substitutes.first();
     }();
-    Q_UNUSED(installed);
+    return family;
+}
+
+} // namespace
+
+void InstallFontSubstitutes() {
+    DrawingFamily();
 }
 
 QFont StoredFont(int pixelHeight) {
-    QFont font(StoredFontFamily);
+    // Named by the face that draws it, not by the stored name: for a family it has to substitute,
+    // Qt asks fontconfig for a list of fallbacks (a sort of every installed font) for each family
+    // and script it meets, several times over for one window. A character the face lacks comes
+    // from fontconfig's fallbacks for the face, rather than from the next substitute.
+    QFont font(DrawingFamily());
     font.setPixelSize(pixelHeight);
     return font;
 }

@@ -19,5 +19,6 @@ QString MissingJapaneseFontNotice();
 // says MissingJapaneseFontNotice on stderr and maps it to the desktop's general font.
 void InstallFontSubstitutes();
 
-// The stored family at a character height in pixels.
+// The stored family at a character height in pixels, named by the face that the stored name
+// gives, its first substitute; installs the substitutes first where they are not yet.
 QFont StoredFont(int pixelHeight);

@@ -34,6 +34,14 @@ std::string ToUtf8(QString text) {
     return text.toUtf8().toStdString();
 }
 
+// The row's font goes on before the control's text, which is otherwise laid out in the window's
+// font first, for nothing.
+void ApplyFont(const ControlRow& row, QWidget& control) {
+    if (row.font == ControlFont::Large) {
+        control.setFont(StoredFont(Form1Window.largeFontPixelHeight));
+    }
+}
+
 QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
     switch (row.cls) {
     case ControlClass::Panel: {
@@ -49,21 +57,25 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
             panel->MakeGroup();
         }
         panel->SetSelectable(row.use == PanelUse::Copyable);
+        ApplyFont(row, *panel);
         panel->setText(QString::fromUtf8(row.text));
         return panel;
     }
     case ControlClass::Label: {
         auto* label = new TLabel(parent);
+        ApplyFont(row, *label);
         label->setText(QString::fromUtf8(row.text));
         return label;
     }
     case ControlClass::Edit: {
         auto* edit = new TEdit(parent);
+        ApplyFont(row, *edit);
         edit->setText(QString::fromUtf8(row.text));
         return edit;
     }
     case ControlClass::BitBtn: {
         auto* button = new TBitBtn(parent);
+        ApplyFont(row, *button);
         button->setText(QString::fromUtf8(row.text));
         button->SetGlyph(*row.glyph);
         return button;
@@ -90,9 +102,6 @@ void ApplyWindowSettings(QWidget& form) {
 void ApplyCommonProperties(const ControlRow& row, QWidget& control) {
     control.setObjectName(QString::fromUtf8(row.name));
     control.setGeometry(row.geometry);
-    if (row.font == ControlFont::Large) {
-        control.setFont(StoredFont(Form1Window.largeFontPixelHeight));
-    }
     if (row.accessibleName != nullptr) {
         control.setAccessibleName(QString::fromUtf8(row.accessibleName));
     }

@@ -141,13 +141,13 @@ QImage DecodeGlyph(const GlyphData& glyph) {
     const int width = static_cast<int>(glyph.rows.front().size());
     const QRgb transparent = glyph.palette[HexDigit(glyph.rows.back().front())];
     QImage image(width, height, QImage::Format_ARGB32);
+    // Written a line at a time: setPixel checks and detaches at every pixel, a start-up's worth.
     for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const QRgb colour = glyph.palette[HexDigit(glyph.rows[y][x])];
-            image.setPixel(x, y,
-                           colour == transparent
-                               ? qRgba(0, 0, 0, 0)
-                               : qRgb(qRed(colour), qGreen(colour), qBlue(colour)));
+            line[x] = colour == transparent ? qRgba(0, 0, 0, 0)
+                                            : qRgb(qRed(colour), qGreen(colour), qBlue(colour));
         }
     }
     return image;

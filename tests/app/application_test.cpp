@@ -7,9 +7,12 @@
 #include "menu_texts.h"
 
 #include <QEventLoop>
+#include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -186,6 +189,14 @@ void ApplicationTest::title() {
     QCOMPARE(QCoreApplication::applicationName(), ApplicationTitle());
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.kippu.Kippu"));
     QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    // The pixels the program carries are those of the installed PNG, as Qt shows it.
+    QImage installed;
+    QVERIFY(installed.load(QStringLiteral(ICON_PNG_PATH), "png"));
+    QCOMPARE(QApplication::windowIcon()
+                 .pixmap(QSize(32, 32))
+                 .toImage()
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             installed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 void ApplicationTest::qtTextsAreJapanese() {

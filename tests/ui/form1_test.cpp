@@ -16,19 +16,23 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QRawFont>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <qdrawutil.h>
 
@@ -353,6 +357,7 @@ private slots:
     void destroyWithFocus_data();
     void destroyWithFocus();
     void entryTakesAnyLength();
+    void pastedCharacterOutsideFace();
     void entryReadsAsQtEntry_data();
     void entryReadsAsQtEntry();
     void controlsReadAsQtControls_data();
@@ -426,12 +431,16 @@ void TestForm1::firstShow() {
     QVERIFY(form.BitBtn2->isDefault());
     QVERIFY(!form.BitBtn1->isDefault());
     QVERIFY(boxes.Texts().isEmpty());
-    // The stored family is kept and drawn with the Japanese substitute, whose family name
-    // fontconfig reports in the locale's language (IPAPGothic, IPA Pゴシック).
-    QCOMPARE(form.Label1->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    // The controls name the face that the stored family is drawn with, its Japanese substitute,
+    // which the stored name still gives to anything that asks for it; fontconfig reports the
+    // face's name in the locale's language (IPAPGothic, IPA Pゴシック).
     const QString drawnFamily = QFontInfo(form.Label1->font()).family();
+    QCOMPARE(form.Label1->font().families().size(), 1);
+    QCOMPARE(form.Label1->font().family().toCaseFolded(),
+             QFont::substitutes(StoredFontFamily).value(0).toCaseFolded());
     QVERIFY2(QFont::substitutes(StoredFontFamily).contains(drawnFamily, Qt::CaseInsensitive),
              qPrintable(drawnFamily));
+    QCOMPARE(QFontInfo(QFont(StoredFontFamily)).family(), drawnFamily);
     QVERIFY(QFontMetrics(form.Label1->font()).inFontUcs4(U'学'));
     QCOMPARE(QFontInfo(form.BitBtn1->font()).pixelSize(), 12);
 }
@@ -861,6 +870,50 @@ void TestForm1::entryTakesAnyLength() {
     form.Edit1->clear();
     form.Edit1->insert(text);
     QCOMPARE(form.GeneralCountText(), text.toStdString());
+}
+
+// A character the window's face lacks, pasted into an entry, is drawn all the same, from a face
+// that fontconfig's fallbacks give for it, not as the face's empty box.
+void TestForm1::pastedCharacterOutsideFace() {
+    constexpr char32_t Emoji = U'\U0001F600';
+    const QString text = QString::fromUcs4(&Emoji, 1);
+    TForm1 form;
+    QVERIFY(ShowActive(form));
+    if (QRawFont::fromFont(form.Edit1->font()).supportsCharacter(Emoji)) {
+        QSKIP("the window's face has the character itself");
+    }
+    const QImage before = form.Edit1->grab().toImage();
+    QApplication::clipboard()->setText(text);
+    form.Edit1->paste();
+    QCOMPARE(form.Edit1->text(), text);
+
+    QTextLayout layout(text, form.Edit1->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    const QRawFont drawnWith = runs[0].rawFont();
+    if (runs[0].glyphIndexes().value(0) == 0) {
+        for (const QString& family : QFontDatabase::families()) {
+            QVERIFY2(!QRawFont::fromFont(QFont(family)).supportsCharacter(Emoji),
+                     qPrintable(family + QStringLiteral(" has the character, yet a box shows")));
+        }
+        QSKIP("no installed font has the character");
+    }
+    QVERIFY2(drawnWith.supportsCharacter(Emoji), qPrintable(drawnWith.familyName()));
+    QVERIFY(drawnWith.familyName().compare(form.Edit1->font().family(), Qt::CaseInsensitive) != 0);
+    // And it is painted: the entry shows more than its ground and the caret did.
+    form.Edit1->deselect();
+    const QImage after = form.Edit1->grab().toImage();
+    const QRect inside = form.Edit1->rect().adjusted(4, 4, -4, -4);
+    int changed = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+        }
+    }
+    QCOMPARE_GT(changed, 40);
 }
 
 void TestForm1::entryReadsAsQtEntry_data() {
@@ -1977,7 +2030,8 @@ void TestForm1::geometry() {
     const int fontHeight = row.font == ControlFont::Large ? Form1Window.largeFontPixelHeight
                                                           : Form1Window.fontPixelHeight;
     QCOMPARE(control->font().pixelSize(), fontHeight);
-    QCOMPARE(control->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(control->font().family().toCaseFolded(),
+             QFont::substitutes(StoredFontFamily).value(0).toCaseFolded());
     QString stored;
     switch (row.cls) {
     case ControlClass::Panel:
