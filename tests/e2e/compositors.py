@@ -154,8 +154,12 @@ class MutterDesktop(_Compositor):
         config = os.path.join(self._dir, "config")
         # Settings in a private keyfile: no dconf, nothing of the user's.
         env = dict(os.environ, GSETTINGS_BACKEND="keyfile", XDG_CONFIG_HOME=config)
-        subprocess.run(["gsettings", "set", "org.gnome.mutter", "experimental-features",
-                        "['scale-monitor-framebuffer']"], env=env, check=True)
+        # mutter 51 dropped the key: its framebuffers scale by the monitor's fraction always.
+        keys = subprocess.run(["gsettings", "list-keys", "org.gnome.mutter"], env=env,
+                              check=True, capture_output=True, text=True).stdout.split()
+        if "experimental-features" in keys:
+            subprocess.run(["gsettings", "set", "org.gnome.mutter", "experimental-features",
+                            "['scale-monitor-framebuffer']"], env=env, check=True)
         self._spawn("pipewire", ["pipewire"])
         self.wait_for("PipeWire's socket",
                       lambda: os.path.exists(os.path.join(self._dir, "pipewire-0")))
