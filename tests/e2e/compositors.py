@@ -340,9 +340,16 @@ class KWinX11Desktop(KWinDesktop):
     def _start_window_manager(self):
         kwin = self._kwin
         width, height = self.SIZE
+        # A newer KWin (6.7 here, unlike 6.3) passes XTEST's keys on only where the user allowed
+        # it, asking through a portal that this session lacks: allowed beforehand, privately.
+        config = os.path.join(self._dir, "kwin-config")
+        os.mkdir(config)
+        with open(os.path.join(config, "kwinrc"), "w", encoding="utf-8") as f:
+            f.write("[Xwayland]\nXwaylandEisNoPrompt=true\n")
         self._await_session("kwin", lambda script: [
             kwin, "--virtual", "--xwayland", "--socket", "kippu-wayland", "--width", str(width),
-            "--height", str(height), "--no-lockscreen", f"--exit-with-session={script}"])
+            "--height", str(height), "--no-lockscreen", f"--exit-with-session={script}"],
+            env=dict(os.environ, XDG_CONFIG_HOME=config))
 
     keys = staticmethod(Desktop.keys)
     type = staticmethod(Desktop.type)
