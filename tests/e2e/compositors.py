@@ -154,8 +154,12 @@ class MutterDesktop(_Compositor):
         config = os.path.join(self._dir, "config")
         # Settings in a private keyfile: no dconf, nothing of the user's.
         env = dict(os.environ, GSETTINGS_BACKEND="keyfile", XDG_CONFIG_HOME=config)
-        subprocess.run(["gsettings", "set", "org.gnome.mutter", "experimental-features",
-                        "['scale-monitor-framebuffer']"], env=env, check=True)
+        # mutter 51 dropped the key: its framebuffers scale by the monitor's fraction always.
+        keys = subprocess.run(["gsettings", "list-keys", "org.gnome.mutter"], env=env,
+                              check=True, capture_output=True, text=True).stdout.split()
+        if "experimental-features" in keys:
+            subprocess.run(["gsettings", "set", "org.gnome.mutter", "experimental-features",
+                            "['scale-monitor-framebuffer']"], env=env, check=True)
         self._spawn("pipewire", ["pipewire"])
         self.wait_for("PipeWire's socket",
                       lambda: os.path.exists(os.path.join(self._dir, "pipewire-0")))
@@ -336,9 +340,16 @@ class KWinX11Desktop(KWinDesktop):
     def _start_window_manager(self):
         kwin = self._kwin
         width, height = self.SIZE
+        # A newer KWin (6.7 here, unlike 6.3) passes XTEST's keys on only where the user allowed
+        # it, asking through a portal that this session lacks: allowed beforehand, privately.
+        config = os.path.join(self._dir, "kwin-config")
+        os.mkdir(config)
+        with open(os.path.join(config, "kwinrc"), "w", encoding="utf-8") as f:
+            f.write("[Xwayland]\nXwaylandEisNoPrompt=true\n")
         self._await_session("kwin", lambda script: [
             kwin, "--virtual", "--xwayland", "--socket", "kippu-wayland", "--width", str(width),
-            "--height", str(height), "--no-lockscreen", f"--exit-with-session={script}"])
+            "--height", str(height), "--no-lockscreen", f"--exit-with-session={script}"],
+            env=dict(os.environ, XDG_CONFIG_HOME=config))
 
     keys = staticmethod(Desktop.keys)
     type = staticmethod(Desktop.type)

@@ -1095,13 +1095,17 @@ void TestForm1::controlsReadAsQtControls() {
 void TestForm1::windowReadsAsQtWindow() {
     TForm1 form;
     QVERIFY(ShowActive(form));
+    // Shown as ours is: from Qt 6.11 on, Qt names a window that was never shown "".
     QWidget plain;
     plain.setWindowTitle(form.windowTitle());
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
     QAccessibleInterface* placed = QAccessible::queryAccessibleInterface(&form);
     QAccessibleInterface* qts = QAccessible::queryAccessibleInterface(&plain);
 
     QCOMPARE(placed->role(), qts->role());
     QCOMPARE(placed->text(QAccessible::Name), qts->text(QAccessible::Name));
+    QCOMPARE(placed->text(QAccessible::Name), form.windowTitle());
     QCOMPARE(placed->rect(), QRect(form.mapToGlobal(QPoint(0, 0)), form.size()));
 }
 
