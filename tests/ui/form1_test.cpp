@@ -192,17 +192,34 @@ QPalette BreezeDarkPalette() {
     return dark;
 }
 
+// A GTK 3 theme's palette as the platform theme hands it to Qt: each role's active, inactive and
+// disabled colour, and the entries' own ground where asked for.
+struct ThemeRole {
+    QPalette::ColorRole role;
+    QRgb active, inactive, disabled;
+};
+
+template <std::size_t N>
+QPalette ThemePalette(const std::array<ThemeRole, N>& roles, QRgb entryBase, bool entry) {
+    QPalette palette;
+    for (const ThemeRole& r : roles) {
+        palette.setColor(QPalette::Active, r.role, QColor(r.active));
+        palette.setColor(QPalette::Inactive, r.role, QColor(r.inactive));
+        palette.setColor(QPalette::Disabled, r.role, QColor(r.disabled));
+    }
+    if (entry) {
+        palette.setColor(QPalette::All, QPalette::Base, QColor(entryBase));
+    }
+    return palette;
+}
+
 // GNOME's dark style (Adwaita dark) as the GTK 3 platform theme hands it to Qt 6.8 on Debian 13:
 // read there from QApplication::palette() (and palette("QLineEdit")) under
 // QT_QPA_PLATFORMTHEME=gtk3 and GTK_THEME=Adwaita:dark, with qt6-gtk-platformtheme 6.8.2. Each
 // role: active, inactive and disabled. The theme gives the entries a ground of their own.
 QPalette AdwaitaDarkPalette(bool entry = false) {
-    struct Role {
-        QPalette::ColorRole role;
-        QRgb active, inactive, disabled;
-    };
     using enum QPalette::ColorRole;
-    static constexpr std::array<Role, 17> Roles{{
+    static constexpr std::array<ThemeRole, 17> Roles{{
         {WindowText, 0xFFFFFF, 0x919190, 0x989898},
         {Button, 0x323232, 0x323232, 0x323232},
         {Light, 0x3E3E3E, 0x3E3E3E, 0x3E3E3E},
@@ -221,16 +238,7 @@ QPalette AdwaitaDarkPalette(bool entry = false) {
         {PlaceholderText, 0x9B9B9B, 0x9B9B9B, 0x9B9B9B},
         {Link, 0x308CC6, 0x308CC6, 0x308CC6},
     }};
-    QPalette dark;
-    for (const Role& r : Roles) {
-        dark.setColor(QPalette::Active, r.role, QColor(r.active));
-        dark.setColor(QPalette::Inactive, r.role, QColor(r.inactive));
-        dark.setColor(QPalette::Disabled, r.role, QColor(r.disabled));
-    }
-    if (entry) {
-        dark.setColor(QPalette::All, QPalette::Base, QColor(0x353535));
-    }
-    return dark;
+    return ThemePalette(Roles, 0x353535, entry);
 }
 
 // GTK's HighContrast theme as the GTK 3 platform theme hands it to Qt 6.8 on Debian 13: read there
@@ -238,12 +246,8 @@ QPalette AdwaitaDarkPalette(bool entry = false) {
 // GTK_THEME=HighContrast, with qt6-gtk-platformtheme 6.8.2. Its lit edges are as white as its
 // face, its dark edge hardly darker. The entries have a ground of their own.
 QPalette HighContrastPalette(bool entry = false) {
-    struct Role {
-        QPalette::ColorRole role;
-        QRgb active, inactive, disabled;
-    };
     using enum QPalette::ColorRole;
-    static constexpr std::array<Role, 17> Roles{{
+    static constexpr std::array<ThemeRole, 17> Roles{{
         {WindowText, 0x000000, 0x929595, 0x7F7F7E},
         {Button, 0xFEFEFD, 0xFEFEFD, 0xFEFEFD},
         {Light, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
@@ -262,16 +266,7 @@ QPalette HighContrastPalette(bool entry = false) {
         {PlaceholderText, 0x646464, 0x646464, 0x646464},
         {Link, 0x0000FF, 0x0000FF, 0x0000FF},
     }};
-    QPalette light;
-    for (const Role& r : Roles) {
-        light.setColor(QPalette::Active, r.role, QColor(r.active));
-        light.setColor(QPalette::Inactive, r.role, QColor(r.inactive));
-        light.setColor(QPalette::Disabled, r.role, QColor(r.disabled));
-    }
-    if (entry) {
-        light.setColor(QPalette::All, QPalette::Base, QColor(0xFDFDFC));
-    }
-    return light;
+    return ThemePalette(Roles, 0xFDFDFC, entry);
 }
 
 // The button as Qt's classic style draws it with the glyph as stored: the look before dark faces
