@@ -233,6 +233,11 @@ void TestClassicStyle::buttonsOnPalette() {
     TForm1 form;
     const BoxWatcher boxes;
     QVERIFY(ShowActive(form));
+    // Qt's classic look draws its one-pixel lines and the stored glyphs at a ratio of 1 only; at
+    // the others the lines are buttonLinesWhole's and the glyphs glyphsDrawnAsIconsGiveThem's.
+    if (form.devicePixelRatio() != 1) {
+        QSKIP("drawn against Qt's classic look, which holds at a ratio of 1 only");
+    }
     const std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
     const QColor face = form.BitBtn2->palette().color(QPalette::Button);
     const bool dark = ReferenceContrast(face, Qt::white) > ReferenceContrast(face, Qt::black);
@@ -588,6 +593,11 @@ void TestClassicStyle::edgesOnPalette() {
     const QColor face = form.palette().color(QPalette::Button);
     const bool dark = ReferenceContrast(face, Qt::white) > ReferenceContrast(face, Qt::black) ||
                       QByteArray(QTest::currentDataTag()).startsWith("light, high contrast");
+    // Qt's classic look draws its one-pixel lines at a ratio of 1 only; at the others the light
+    // look's lines are edgeLinesWhole's.
+    if (!dark && form.devicePixelRatio() != 1) {
+        QSKIP("drawn against Qt's classic look, which holds at a ratio of 1 only");
+    }
     constexpr double Readable = 3.0;
     constexpr int Ring = 3;
     for (const ControlId id :
