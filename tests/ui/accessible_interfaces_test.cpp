@@ -174,30 +174,16 @@ void TestAccessibleInterfaces::accessibility_data() {
     QTest::addColumn<QString>("value"); // the entries' text
 
     using enum ControlId;
-    QTest::newRow("general entry") << Edit1 << "一般 枚数"
-                                   << ""
-                                   << "12";
-    QTest::newRow("student entry") << Edit2 << "学生 枚数"
-                                   << ""
-                                   << "";
-    QTest::newRow("general price shows its text") << Panel3 << "2,000"
-                                                  << "一般 料金"
-                                                  << "";
-    QTest::newRow("student price shows its text") << Panel2 << "1,600"
-                                                  << "学生 料金"
-                                                  << "";
-    QTest::newRow("total shows its text") << Panel5 << "0"
-                                          << "合計料金"
-                                          << "";
-    QTest::newRow("clear button") << BitBtn1 << "クリア"
-                                  << ""
-                                  << "";
-    QTest::newRow("ok button") << BitBtn2 << "OK"
-                               << ""
-                               << "";
-    QTest::newRow("close button") << BitBtn3 << "閉じる(C)"
-                                  << ""
-                                  << "";
+    // clang-format off
+    QTest::newRow("general entry") << Edit1 << "一般 枚数" << "" << "12";
+    QTest::newRow("student entry") << Edit2 << "学生 枚数" << "" << "";
+    QTest::newRow("general price shows its text") << Panel3 << "2,000" << "一般 料金" << "";
+    QTest::newRow("student price shows its text") << Panel2 << "1,600" << "学生 料金" << "";
+    QTest::newRow("total shows its text") << Panel5 << "0" << "合計料金" << "";
+    QTest::newRow("clear button") << BitBtn1 << "クリア" << "" << "";
+    QTest::newRow("ok button") << BitBtn2 << "OK" << "" << "";
+    QTest::newRow("close button") << BitBtn3 << "閉じる(C)" << "" << "";
+    // clang-format on
 }
 
 void TestAccessibleInterfaces::accessibility() {

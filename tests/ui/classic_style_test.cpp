@@ -165,20 +165,17 @@ void TestClassicStyle::readableBevels_data() {
     // Light, midlight, dark and shadow as drawn.
     QTest::addColumn<std::vector<QRgb>>("bevels");
 
+    // clang-format off
     // The grey nearest the line's own colour that stands out by 3:1: #7b7b7b from #323232
     // (3.03:1, #7a7a7a 2.99:1).
-    QTest::newRow("dark: GNOME's Adwaita dark, its dark edge #2c2c2c")
-        << AdwaitaDarkPalette()
-        << std::vector<QRgb>{0xFFFFFFFF, 0xFF7B7B7B, 0xFF7B7B7B, 0xFF7B7B7B};
+    QTest::newRow("dark: GNOME's Adwaita dark, its dark edge #2c2c2c") << AdwaitaDarkPalette() << std::vector<QRgb>{0xFFFFFFFF, 0xFF7B7B7B, 0xFF7B7B7B, 0xFF7B7B7B};
     // From the lighter window: #7e7e7e (3.02:1, #7d7d7d 2.98:1), where the face alone would take
     // #696969 (2.23:1 from the window).
     QPalette lighterWindow(QColor(0x1E1E1E), QColor(0x353535));
     lighterWindow.setColor(QPalette::ButtonText, Qt::white);
-    QTest::newRow("dark: the face #1e1e1e on a lighter window #353535")
-        << lighterWindow << std::vector<QRgb>{0xFFFFFFFF, 0xFF7E7E7E, 0xFF7E7E7E, 0xFF7E7E7E};
-    QTest::newRow("light, high contrast: GTK's HighContrast")
-        << HighContrastPalette()
-        << std::vector<QRgb>{0xFF949494, 0xFF949494, 0xFF000000, 0xFF0D0D0D};
+    QTest::newRow("dark: the face #1e1e1e on a lighter window #353535") << lighterWindow << std::vector<QRgb>{0xFFFFFFFF, 0xFF7E7E7E, 0xFF7E7E7E, 0xFF7E7E7E};
+    QTest::newRow("light, high contrast: GTK's HighContrast") << HighContrastPalette() << std::vector<QRgb>{0xFF949494, 0xFF949494, 0xFF000000, 0xFF0D0D0D};
+    // clang-format on
 }
 
 // On a dark face, or a high-contrast light one, each edge colour is the caption's or the least
@@ -210,14 +207,14 @@ void TestClassicStyle::buttonsOnPalette_data() {
     const auto row = [](const char* name, const QPalette& palette) {
         QTest::newRow(name) << palette << palette;
     };
+    // clang-format off
     row("light: the platform's", QApplication::palette());
-    row("light: Fusion's standard",
-        std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
-            ->standardPalette());
+    row("light: Fusion's standard", std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))->standardPalette());
     row("dark: Fusion with dark colours", DarkFusionPalette());
     row("dark: from a navy button colour", QPalette(QColor(0, 0, 128)));
     row("dark: Breeze Dark", BreezeDarkPalette());
     QTest::newRow("dark: GNOME's Adwaita dark") << AdwaitaDarkPalette() << AdwaitaDarkPalette(true);
+    // clang-format on
 }
 
 // On a light button face the buttons are exactly what Qt's classic style draws with the stored
@@ -450,21 +447,17 @@ void TestClassicStyle::edgeLinesWhole_data() {
     using enum QPalette::ColorRole;
     const std::vector<QPalette::ColorRole> raisedLit{Light};
     const std::vector<QPalette::ColorRole> raisedShaded{Dark};
+    // clang-format off
     QTest::newRow("Panel1: raised") << ControlId::Panel1 << raisedLit << raisedShaded << Button;
-    QTest::newRow("Panel2: raised, on Panel1")
-        << ControlId::Panel2 << raisedLit << raisedShaded << NoRole;
-    QTest::newRow("Panel3: raised, on Panel1 at an odd top")
-        << ControlId::Panel3 << raisedLit << raisedShaded << NoRole;
+    QTest::newRow("Panel2: raised, on Panel1") << ControlId::Panel2 << raisedLit << raisedShaded << NoRole;
+    QTest::newRow("Panel3: raised, on Panel1 at an odd top") << ControlId::Panel3 << raisedLit << raisedShaded << NoRole;
     QTest::newRow("Panel4: raised") << ControlId::Panel4 << raisedLit << raisedShaded << Button;
-    QTest::newRow("Panel5: sunken edge round the raised bevel")
-        << ControlId::Panel5 << std::vector{Dark, Shadow, Light}
-        << std::vector{Light, Midlight, Dark} << Button;
+    QTest::newRow("Panel5: sunken edge round the raised bevel") << ControlId::Panel5 << std::vector{Dark, Shadow, Light} << std::vector{Light, Midlight, Dark} << Button;
     // The classic entry frame's inner shaded line is the window's colour; the field lies right
     // inside it, with no line of the face between.
-    QTest::newRow("Edit1: entry frame")
-        << ControlId::Edit1 << std::vector{Dark, Shadow} << std::vector{Light, Window} << Base;
-    QTest::newRow("Edit2: entry frame")
-        << ControlId::Edit2 << std::vector{Dark, Shadow} << std::vector{Light, Window} << Base;
+    QTest::newRow("Edit1: entry frame") << ControlId::Edit1 << std::vector{Dark, Shadow} << std::vector{Light, Window} << Base;
+    QTest::newRow("Edit2: entry frame") << ControlId::Edit2 << std::vector{Dark, Shadow} << std::vector{Light, Window} << Base;
+    // clang-format on
 }
 
 // At the screen's device pixel ratio, each line of a panel's bevel and sunken edge and of an
@@ -574,8 +567,9 @@ void TestClassicStyle::focusLinesWhole() {
 
 void TestClassicStyle::edgesOnPalette_data() {
     buttonsOnPalette_data();
-    QTest::newRow("light, high contrast: GTK's HighContrast")
-        << HighContrastPalette() << HighContrastPalette(true);
+    // clang-format off
+    QTest::newRow("light, high contrast: GTK's HighContrast") << HighContrastPalette() << HighContrastPalette(true);
+    // clang-format on
 }
 
 // The edges of the panels and the entries: on a light face what Qt's classic look draws, pixel
@@ -666,21 +660,16 @@ void TestClassicStyle::edgesOnHighContrast_data() {
     constexpr QRgb Face = 0xFFFEFEFD;
     const std::vector<QRgb> raisedLit{Grey};
     const std::vector<QRgb> raisedShaded{Caption};
+    // clang-format off
     QTest::newRow("Panel1: raised") << ControlId::Panel1 << raisedLit << raisedShaded << Face;
     QTest::newRow("Panel3: raised") << ControlId::Panel3 << raisedLit << raisedShaded << QRgb{};
-    QTest::newRow("Panel5: sunken edge round the raised bevel")
-        << ControlId::Panel5 << std::vector{Caption, Shadow, Grey}
-        << std::vector{Grey, Grey, Caption} << Face;
-    QTest::newRow("Edit1: entry frame")
-        << ControlId::Edit1 << std::vector{Caption, Shadow}
-        << std::vector<QRgb>{0xFF939393, 0xFF939392} << QRgb{0xFFFDFDFC};
+    QTest::newRow("Panel5: sunken edge round the raised bevel") << ControlId::Panel5 << std::vector{Caption, Shadow, Grey} << std::vector{Grey, Grey, Caption} << Face;
+    QTest::newRow("Edit1: entry frame") << ControlId::Edit1 << std::vector{Caption, Shadow} << std::vector<QRgb>{0xFF939393, 0xFF939392} << QRgb{0xFFFDFDFC};
     // A button's bevel lies inside a margin of the face, where the default frame goes, which on
     // the shaded sides the bevel takes.
-    QTest::newRow("BitBtn1: raised button") << ControlId::BitBtn1 << std::vector{Face, Grey}
-                                            << std::vector{Face, Shadow, Caption} << QRgb{};
-    QTest::newRow("BitBtn2: default button, its frame in the caption's colour")
-        << ControlId::BitBtn2 << std::vector{Caption, Grey} << std::vector{Face, Shadow, Caption}
-        << QRgb{};
+    QTest::newRow("BitBtn1: raised button") << ControlId::BitBtn1 << std::vector{Face, Grey} << std::vector{Face, Shadow, Caption} << QRgb{};
+    QTest::newRow("BitBtn2: default button, its frame in the caption's colour") << ControlId::BitBtn2 << std::vector{Caption, Grey} << std::vector{Face, Shadow, Caption} << QRgb{};
+    // clang-format on
 }
 
 // Under GTK's HighContrast theme, a light one whose lit edges are as white as the face (1.0:1) and

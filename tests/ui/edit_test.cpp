@@ -59,10 +59,11 @@ void TestEdit::autoSelect_data() {
     QTest::addColumn<FocusBy>("by");
     QTest::addColumn<QString>("selected");
 
+    // clang-format off
     QTest::newRow("Tab selects the whole text") << FocusBy::Tab << "123";
     QTest::newRow("a click selects nothing") << FocusBy::Click << "";
-    QTest::newRow("closing the context menu leaves the selection")
-        << FocusBy::ContextMenuClosing << "";
+    QTest::newRow("closing the context menu leaves the selection") << FocusBy::ContextMenuClosing << "";
+    // clang-format on
 }
 
 void TestEdit::autoSelect() {
@@ -148,14 +149,14 @@ void TestEdit::entryReadsAsQtEntry_data() {
     QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("selected"); // characters selected back from the cursor
 
+    // clang-format off
     QTest::newRow("empty") << "" << 0 << 0;
     QTest::newRow("cursor inside") << "12 34" << 2 << 0;
     QTest::newRow("selection") << "12 34" << 5 << 2;
-    QTest::newRow("scrolled: longer than the entry")
-        << QStringLiteral("1234567890 ").repeated(8) << 88 << 0;
-    QTest::newRow("scrolled back to the start")
-        << QStringLiteral("1234567890 ").repeated(8) << 3 << 0;
+    QTest::newRow("scrolled: longer than the entry") << QStringLiteral("1234567890 ").repeated(8) << 88 << 0;
+    QTest::newRow("scrolled back to the start") << QStringLiteral("1234567890 ").repeated(8) << 3 << 0;
     QTest::newRow("surrogate pair") << QStringLiteral("1\U0001F600 2") << 4 << 0;
+    // clang-format on
 }
 
 // Screen readers read the entry as they read Qt's own, whose interface it replaces.
@@ -240,16 +241,13 @@ void TestEdit::zeroCharacterEndsText_data() {
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("total"); // after Enter
 
-    QTest::newRow("set through the view") << "" << -2 << "5"
-                                          << "10,000";
-    QTest::newRow("pasted into the empty entry") << "" << 0 << "5"
-                                                 << "10,000";
-    QTest::newRow("pasted between digits") << "12" << 1 << "152"
-                                           << "304,000";
-    QTest::newRow("pasted before a digit that it repeats") << "5" << 0 << "55"
-                                                           << "110,000";
-    QTest::newRow("pasted over the selection") << "99" << -1 << "5"
-                                               << "10,000";
+    // clang-format off
+    QTest::newRow("set through the view") << "" << -2 << "5" << "10,000";
+    QTest::newRow("pasted into the empty entry") << "" << 0 << "5" << "10,000";
+    QTest::newRow("pasted between digits") << "12" << 1 << "152" << "304,000";
+    QTest::newRow("pasted before a digit that it repeats") << "5" << 0 << "55" << "110,000";
+    QTest::newRow("pasted over the selection") << "99" << -1 << "5" << "10,000";
+    // clang-format on
 }
 
 void TestEdit::zeroCharacterEndsText() {

@@ -166,63 +166,21 @@ void TestForm1::calculate_data() {
 
     const QString previous = QStringLiteral("previous");
     const QString notice = QStringLiteral("枚数を入力してください");
-    QTest::newRow("both empty: zeros written, notice") << ""
-                                                       << "" << Press::Enter << "0"
-                                                       << "0"
-                                                       << "0" << notice;
-    QTest::newRow("both zero: notice") << "0"
-                                       << "0" << Press::Click << "0"
-                                       << "0"
-                                       << "0" << notice;
-    QTest::newRow("general only") << "1"
-                                  << "" << Press::Enter << "1"
-                                  << "0"
-                                  << "2,000"
-                                  << "";
-    QTest::newRow("student only") << ""
-                                  << "1" << Press::Click << "0"
-                                  << "1"
-                                  << "1,600"
-                                  << "";
-    QTest::newRow("both classes, keypad Enter") << "2"
-                                                << "3" << Press::KeypadEnter << "2"
-                                                << "3"
-                                                << "8,800"
-                                                << "";
-    QTest::newRow("amounts cancel: notice") << "4"
-                                            << "-5" << Press::Enter << "4"
-                                            << "-5"
-                                            << "0" << notice;
-    QTest::newRow("negative count") << "-1"
-                                    << "" << Press::Click << "-1"
-                                    << "0"
-                                    << "-2,000"
-                                    << "";
-    QTest::newRow("leading blank accepted") << " 7"
-                                            << "" << Press::Enter << " 7"
-                                            << "0"
-                                            << "14,000"
-                                            << "";
-    QTest::newRow("hexadecimal count") << "$10"
-                                       << "" << Press::Click << "$10"
-                                       << "0"
-                                       << "32,000"
-                                       << "";
-    QTest::newRow("a blank is invalid") << " "
-                                        << "" << Press::Enter << " "
-                                        << "" << previous << "' ' は整数ではありません";
-    QTest::newRow("invalid student after empty general")
-        << ""
-        << "x" << Press::Click << "0"
-        << "x" << previous << "'x' は整数ではありません";
-    QTest::newRow("grouped count is invalid") << "1,000"
-                                              << "1" << Press::Enter << "1,000"
-                                              << "1" << previous << "'1,000' は整数ではありません";
-    QTest::newRow("large total fits the display") << "500"
-                                                  << "" << Press::Enter << "500"
-                                                  << "0"
-                                                  << "1,000,000"
-                                                  << "";
+    // clang-format off
+    QTest::newRow("both empty: zeros written, notice") << "" << "" << Press::Enter << "0" << "0" << "0" << notice;
+    QTest::newRow("both zero: notice") << "0" << "0" << Press::Click << "0" << "0" << "0" << notice;
+    QTest::newRow("general only") << "1" << "" << Press::Enter << "1" << "0" << "2,000" << "";
+    QTest::newRow("student only") << "" << "1" << Press::Click << "0" << "1" << "1,600" << "";
+    QTest::newRow("both classes, keypad Enter") << "2" << "3" << Press::KeypadEnter << "2" << "3" << "8,800" << "";
+    QTest::newRow("amounts cancel: notice") << "4" << "-5" << Press::Enter << "4" << "-5" << "0" << notice;
+    QTest::newRow("negative count") << "-1" << "" << Press::Click << "-1" << "0" << "-2,000" << "";
+    QTest::newRow("leading blank accepted") << " 7" << "" << Press::Enter << " 7" << "0" << "14,000" << "";
+    QTest::newRow("hexadecimal count") << "$10" << "" << Press::Click << "$10" << "0" << "32,000" << "";
+    QTest::newRow("a blank is invalid") << " " << "" << Press::Enter << " " << "" << previous << "' ' は整数ではありません";
+    QTest::newRow("invalid student after empty general") << "" << "x" << Press::Click << "0" << "x" << previous << "'x' は整数ではありません";
+    QTest::newRow("grouped count is invalid") << "1,000" << "1" << Press::Enter << "1,000" << "1" << previous << "'1,000' は整数ではありません";
+    QTest::newRow("large total fits the display") << "500" << "" << Press::Enter << "500" << "0" << "1,000,000" << "";
+    // clang-format on
 }
 
 void TestForm1::calculate() {
@@ -359,13 +317,13 @@ void TestForm1::invalidCountQuotedAsShown_data() {
     const QString high(QChar(0xD83D));
     const QString low(QChar(0xDE00));
     const QString shown(QChar::ReplacementCharacter);
+    // clang-format off
     QTest::newRow("lone high surrogate") << high << shown;
     QTest::newRow("lone low surrogate") << low << shown;
     QTest::newRow("surrogate pair kept") << high + low << high + low;
-    QTest::newRow("lone surrogate amid digits")
-        << QStringLiteral("1") + high + QStringLiteral("2")
-        << QStringLiteral("1") + shown + QStringLiteral("2");
+    QTest::newRow("lone surrogate amid digits") << QStringLiteral("1") + high + QStringLiteral("2") << QStringLiteral("1") + shown + QStringLiteral("2");
     QTest::newRow("low before high: two lone ones") << low + high << shown + shown;
+    // clang-format on
 }
 
 // Half a character, as assistive technology may insert it, is quoted as the entry shows it.

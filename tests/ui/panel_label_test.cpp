@@ -120,21 +120,16 @@ void TestPanelLabel::copyTotal_data() {
     QTest::addColumn<QString>("copied");
 
     const QString large = QStringLiteral("-7,730,941,132,800");
-    QTest::newRow("drag over the last digits, Ctrl+C")
-        << "8,800" << SelectBy::DragOverLastDigits << CopyBy::CtrlC << "800";
-    QTest::newRow("drag over all of it, Ctrl+C")
-        << "8,800" << SelectBy::DragOverAll << CopyBy::CtrlC << "8,800";
-    QTest::newRow("double click, Ctrl+C")
-        << "8,800" << SelectBy::DoubleClick << CopyBy::CtrlC << "8,800";
-    QTest::newRow("double click on a shrunk negative total, menu's copy")
-        << large << SelectBy::DoubleClick << CopyBy::Menu << large;
-    QTest::newRow("drag over the last digits of a shrunk total, menu's copy")
-        << large << SelectBy::DragOverLastDigits << CopyBy::Menu << "800";
-    QTest::newRow("menu's select all, Ctrl+C")
-        << large << SelectBy::MenuSelectAll << CopyBy::CtrlC << large;
+    // clang-format off
+    QTest::newRow("drag over the last digits, Ctrl+C") << "8,800" << SelectBy::DragOverLastDigits << CopyBy::CtrlC << "800";
+    QTest::newRow("drag over all of it, Ctrl+C") << "8,800" << SelectBy::DragOverAll << CopyBy::CtrlC << "8,800";
+    QTest::newRow("double click, Ctrl+C") << "8,800" << SelectBy::DoubleClick << CopyBy::CtrlC << "8,800";
+    QTest::newRow("double click on a shrunk negative total, menu's copy") << large << SelectBy::DoubleClick << CopyBy::Menu << large;
+    QTest::newRow("drag over the last digits of a shrunk total, menu's copy") << large << SelectBy::DragOverLastDigits << CopyBy::Menu << "800";
+    QTest::newRow("menu's select all, Ctrl+C") << large << SelectBy::MenuSelectAll << CopyBy::CtrlC << large;
     QTest::newRow("Ctrl+A after a click, Ctrl+C") << "0" << SelectBy::CtrlA << CopyBy::CtrlC << "0";
-    QTest::newRow("double click, another window active and back, Ctrl+C")
-        << "8,800" << SelectBy::DoubleClick << CopyBy::CtrlCAfterAnotherWindow << "8,800";
+    QTest::newRow("double click, another window active and back, Ctrl+C") << "8,800" << SelectBy::DoubleClick << CopyBy::CtrlCAfterAnotherWindow << "8,800";
+    // clang-format on
 }
 
 // The total can be selected with the mouse and copied exactly as shown, digits, separators and
@@ -277,30 +272,16 @@ void TestPanelLabel::keysAfterClickOnTotal_data() {
     QTest::addColumn<QString>("selected");
 
     using enum ControlId;
-    QTest::newRow("a click, then Tab: on to Clear")
-        << false << QKeySequence(Qt::Key_Tab) << BitBtn1 << "0"
-        << "";
-    QTest::newRow("a selection, then Tab: on to Clear, nothing selected")
-        << true << QKeySequence(Qt::Key_Tab) << BitBtn1 << "0"
-        << "";
-    QTest::newRow("a selection, then Shift+Tab: back to the student entry")
-        << true << QKeySequence(Qt::ShiftModifier | Qt::Key_Tab) << Edit2 << "0"
-        << "";
-    QTest::newRow("a click, then Tab twice: on to OK")
-        << false << QKeySequence(Qt::Key_Tab, Qt::Key_Tab) << BitBtn2 << "0"
-        << "";
-    QTest::newRow("a click, then Enter: OK calculates")
-        << false << QKeySequence(Qt::Key_Return) << Panel5 << "4,000"
-        << "";
-    QTest::newRow("a selection, then keypad Enter: OK calculates")
-        << true << QKeySequence(Qt::KeypadModifier | Qt::Key_Enter) << Panel5 << "4,000"
-        << "";
-    QTest::newRow("a selection, then Esc: nothing")
-        << true << QKeySequence(Qt::Key_Escape) << Panel5 << "0"
-        << "0";
-    QTest::newRow("a selection, then c: no key of the window, no text")
-        << true << QKeySequence(Qt::Key_C) << Panel5 << "0"
-        << "0";
+    // clang-format off
+    QTest::newRow("a click, then Tab: on to Clear") << false << QKeySequence(Qt::Key_Tab) << BitBtn1 << "0" << "";
+    QTest::newRow("a selection, then Tab: on to Clear, nothing selected") << true << QKeySequence(Qt::Key_Tab) << BitBtn1 << "0" << "";
+    QTest::newRow("a selection, then Shift+Tab: back to the student entry") << true << QKeySequence(Qt::ShiftModifier | Qt::Key_Tab) << Edit2 << "0" << "";
+    QTest::newRow("a click, then Tab twice: on to OK") << false << QKeySequence(Qt::Key_Tab, Qt::Key_Tab) << BitBtn2 << "0" << "";
+    QTest::newRow("a click, then Enter: OK calculates") << false << QKeySequence(Qt::Key_Return) << Panel5 << "4,000" << "";
+    QTest::newRow("a selection, then keypad Enter: OK calculates") << true << QKeySequence(Qt::KeypadModifier | Qt::Key_Enter) << Panel5 << "4,000" << "";
+    QTest::newRow("a selection, then Esc: nothing") << true << QKeySequence(Qt::Key_Escape) << Panel5 << "0" << "0";
+    QTest::newRow("a selection, then c: no key of the window, no text") << true << QKeySequence(Qt::Key_C) << Panel5 << "0" << "0";
+    // clang-format on
 }
 
 // A click or a selection on the total leaves the keyboard where the user expects it: Tab goes on
