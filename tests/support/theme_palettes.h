@@ -23,7 +23,8 @@ inline QPalette DarkFusionPalette() {
     return dark;
 }
 
-// Breeze Dark's colours as the KDE desktop hands them to Qt; the shades as Qt derives them.
+// Breeze Dark's colours as the KDE desktop hands them to Qt, whose window colour is not its face;
+// the shades as Qt derives them.
 inline QPalette BreezeDarkPalette() {
     QPalette dark(QColor(0x29, 0x2C, 0x30), QColor(0x20, 0x23, 0x26));
     for (const QPalette::ColorRole role :
