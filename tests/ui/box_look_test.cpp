@@ -1,6 +1,7 @@
 #include "app/message_dialog.h"
 #include "application_main.h"
 #include "box_watcher.h"
+#include "theme_palettes.h"
 #include "ui/classic_style.h"
 #include "ui/form1.h"
 #include "ui/glyphs.h"
@@ -16,28 +17,6 @@
 Q_DECLARE_METATYPE(MessageDialog::Kind)
 
 namespace {
-
-// A dark palette as applications commonly give the Fusion style.
-QPalette DarkFusionPalette() {
-    QPalette dark(QColor(53, 53, 53));
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text, QPalette::BrightText}) {
-        dark.setColor(role, Qt::white);
-    }
-    dark.setColor(QPalette::Base, QColor(42, 42, 42));
-    return dark;
-}
-
-// Breeze Dark's colours as the KDE desktop hands them to Qt, whose window colour is not its face.
-QPalette BreezeDarkPalette() {
-    QPalette dark(QColor(0x29, 0x2C, 0x30), QColor(0x20, 0x23, 0x26));
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-        dark.setColor(role, QColor(0xFC, 0xFC, 0xFC));
-    }
-    dark.setColor(QPalette::Base, QColor(0x14, 0x16, 0x18));
-    return dark;
-}
 
 // The application's colours for as long as it lives.
 class ScopedPalette {

@@ -1,6 +1,7 @@
 // The contrast maths against the guidelines' own formula, with libm's pow, for every 8-bit value
 // of each channel: the same ratios and the same dark-or-light verdicts to the last bit, so the
 // classic style's colours stay as they were.
+#include "reference_contrast.h"
 #include "ui/contrast.h"
 
 #include <QTest>
@@ -9,24 +10,6 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
-
-double ReferenceLuminance(const QColor& colour) {
-    const auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-double ReferenceRatio(const QColor& a, const QColor& b) {
-    const double la = ReferenceLuminance(a);
-    const double lb = ReferenceLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
 class TestContrast : public QObject {
     Q_OBJECT
 
@@ -34,6 +17,8 @@ private slots:
     void everyChannelValue_data();
     void everyChannelValue();
     void knownRatios();
+    void contrastRatio_data();
+    void contrastRatio();
 };
 
 void TestContrast::everyChannelValue_data() {
@@ -51,7 +36,7 @@ void TestContrast::everyChannelValue() {
         const QColor colour(qRed(unit) * v, qGreen(unit) * v, qBlue(unit) * v);
         for (const QColor& other : others) {
             const double ratio = ContrastRatio(colour, other);
-            const double reference = ReferenceRatio(colour, other);
+            const double reference = ReferenceContrast(colour, other);
             QVERIFY2(std::bit_cast<std::uint64_t>(ratio) == std::bit_cast<std::uint64_t>(reference),
                      qPrintable(QStringLiteral("%1 against %2: %3, the formula %4")
                                     .arg(colour.name(), other.name())
@@ -69,6 +54,25 @@ void TestContrast::knownRatios() {
     QCOMPARE(ContrastRatio(QColor(119, 119, 119), QColor(119, 119, 119)), 1.0);
     QVERIFY(IsDark(Qt::black));
     QVERIFY(!IsDark(Qt::white));
+}
+
+void TestContrast::contrastRatio_data() {
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("equal colours") << QColor(0x777777) << QColor(0x777777) << 1.0;
+}
+
+// The ratio the lines are made to stand out by, to two decimals as the guidelines give it.
+void TestContrast::contrastRatio() {
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+
+    QCOMPARE(std::round(ContrastRatio(a, b) * 100) / 100, ratio);
 }
 
 QTEST_GUILESS_MAIN(TestContrast)

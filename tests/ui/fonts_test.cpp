@@ -99,18 +99,10 @@ void TestFonts::window_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("package");
 
-    QTest::newRow("VL Gothic") << "vlgothic"
-                               << "VL PGothic,VL Pゴシック"
-                               << ""
-                               << "fonts-vlgothic";
-    QTest::newRow("Noto Sans CJK JP") << "noto"
-                                      << "Noto Sans CJK JP"
-                                      << ""
-                                      << "fonts-noto-cjk";
-    QTest::newRow("Takao") << "takao"
-                           << "TakaoPGothic,Takao Pゴシック"
-                           << ""
-                           << "fonts-takao-gothic";
+    // clang-format off
+    QTest::newRow("VL Gothic") << "vlgothic" << "VL PGothic,VL Pゴシック" << "" << "fonts-vlgothic";
+    QTest::newRow("Noto Sans CJK JP") << "noto" << "Noto Sans CJK JP" << "" << "fonts-noto-cjk";
+    QTest::newRow("Takao") << "takao" << "TakaoPGothic,Takao Pゴシック" << "" << "fonts-takao-gothic";
     // With several installed, the choice is the same whichever language fontconfig names them in.
     for (const char* locale : {"C.UTF-8", "ja_JP.UTF-8"}) {
         QTest::addRow("all three, %s", locale)
@@ -118,10 +110,8 @@ void TestFonts::window_data() {
             << "VL PGothic,VL Pゴシック" << locale
             << "fonts-vlgothic fonts-noto-cjk fonts-takao-gothic";
     }
-    QTest::newRow("no Japanese font") << "no_japanese"
-                                      << ""
-                                      << ""
-                                      << "fonts-dejavu-core";
+    QTest::newRow("no Japanese font") << "no_japanese" << "" << "" << "fonts-dejavu-core";
+    // clang-format on
 }
 
 // The window's checks pass under the configuration, and stderr holds nothing but, where no font
@@ -207,16 +197,12 @@ void TestWindowFonts::totalFits_data() {
     QTest::addColumn<QString>("student");
     QTest::addColumn<QString>("total");
 
-    QTest::newRow("small total") << "2"
-                                 << "3"
-                                 << "8,800";
-    QTest::newRow("nine-digit total") << "999999"
-                                      << "999999"
-                                      << "3,599,996,400";
+    // clang-format off
+    QTest::newRow("small total") << "2" << "3" << "8,800";
+    QTest::newRow("nine-digit total") << "999999" << "999999" << "3,599,996,400";
     // The most negative counts give the widest total, 18 characters.
-    QTest::newRow("widest total") << "-2147483648"
-                                  << "-2147483648"
-                                  << "-7,730,941,132,800";
+    QTest::newRow("widest total") << "-2147483648" << "-2147483648" << "-7,730,941,132,800";
+    // clang-format on
 }
 
 // The fare still computes; the total is drawn in the family and fits in its panel.

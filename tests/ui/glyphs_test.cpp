@@ -104,22 +104,17 @@ void TestGlyphs::pixels_data() {
     QTest::addColumn<QColor>("colour"); // alpha 0: transparent
 
     const QColor transparent(0, 0, 0, 0);
-    QTest::newRow("clear: purple corner is transparent")
-        << &BitBtn1Glyph << 0 << QPoint(0, 0) << transparent;
-    QTest::newRow("clear: bottom-left purple is transparent")
-        << &BitBtn1Glyph << 0 << QPoint(0, 15) << transparent;
+    // clang-format off
+    QTest::newRow("clear: purple corner is transparent") << &BitBtn1Glyph << 0 << QPoint(0, 0) << transparent;
+    QTest::newRow("clear: bottom-left purple is transparent") << &BitBtn1Glyph << 0 << QPoint(0, 15) << transparent;
     QTest::newRow("clear: black crumb") << &BitBtn1Glyph << 0 << QPoint(14, 0) << QColor(Qt::black);
     QTest::newRow("clear: yellow stick") << &BitBtn1Glyph << 0 << QPoint(15, 0) << QColor(0xFFFF00);
     QTest::newRow("clear: red tip") << &BitBtn1Glyph << 0 << QPoint(9, 6) << QColor(0xFF0000);
-    QTest::newRow("clear: olive stays opaque")
-        << &BitBtn1Glyph << 0 << QPoint(13, 6) << QColor(0x808000);
+    QTest::newRow("clear: olive stays opaque") << &BitBtn1Glyph << 0 << QPoint(13, 6) << QColor(0x808000);
     QTest::newRow("clear: dark red") << &BitBtn1Glyph << 0 << QPoint(11, 8) << QColor(0x800000);
-    QTest::newRow("clear disabled: grey")
-        << &BitBtn1Glyph << 1 << QPoint(14, 0) << QColor(0x7F7F7F);
-    QTest::newRow("clear disabled: white")
-        << &BitBtn1Glyph << 1 << QPoint(15, 1) << QColor(0xFFFFFF);
-    QTest::newRow("clear disabled: purple is transparent")
-        << &BitBtn1Glyph << 1 << QPoint(15, 0) << transparent;
+    QTest::newRow("clear disabled: grey") << &BitBtn1Glyph << 1 << QPoint(14, 0) << QColor(0x7F7F7F);
+    QTest::newRow("clear disabled: white") << &BitBtn1Glyph << 1 << QPoint(15, 1) << QColor(0xFFFFFF);
+    QTest::newRow("clear disabled: purple is transparent") << &BitBtn1Glyph << 1 << QPoint(15, 0) << transparent;
     QTest::newRow("ok: olive is transparent") << &OkGlyph << 0 << QPoint(0, 17) << transparent;
     QTest::newRow("ok: green check") << &OkGlyph << 0 << QPoint(15, 3) << QColor(0x008000);
     QTest::newRow("ok: bright edge") << &OkGlyph << 0 << QPoint(15, 4) << QColor(0x00FF00);
@@ -129,13 +124,12 @@ void TestGlyphs::pixels_data() {
     QTest::newRow("close: door frame") << &CloseGlyph << 0 << QPoint(4, 5) << QColor(Qt::black);
     QTest::newRow("close: lit doorway") << &CloseGlyph << 0 << QPoint(8, 10) << QColor(0xFFFFFF);
     QTest::newRow("close: yellow knob") << &CloseGlyph << 0 << QPoint(2, 11) << QColor(0xFFFF00);
-    QTest::newRow("close disabled: doorway is transparent")
-        << &CloseGlyph << 1 << QPoint(8, 10) << transparent;
+    QTest::newRow("close disabled: doorway is transparent") << &CloseGlyph << 1 << QPoint(8, 10) << transparent;
     QTest::newRow("stop: olive is transparent") << &StopGlyph << 0 << QPoint(0, 31) << transparent;
     QTest::newRow("stop: dark red rim") << &StopGlyph << 0 << QPoint(1, 15) << QColor(0x800000);
     QTest::newRow("stop: red disc") << &StopGlyph << 0 << QPoint(4, 15) << QColor(0xFF0000);
-    QTest::newRow("stop: white cross at the centre")
-        << &StopGlyph << 0 << QPoint(15, 15) << QColor(0xFFFFFF);
+    QTest::newRow("stop: white cross at the centre") << &StopGlyph << 0 << QPoint(15, 15) << QColor(0xFFFFFF);
+    // clang-format on
 }
 
 void TestGlyphs::pixels() {
