@@ -290,12 +290,11 @@ void ApplicationTest::signalClosesBox_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<QByteArray>("outcome");
 
-    QTest::newRow("notice up, SIGTERM: closed as cancelled")
-        << QStringLiteral("notice") << SIGTERM << QByteArray("rejected");
-    QTest::newRow("notice up, SIGHUP: closed as cancelled")
-        << QStringLiteral("notice") << SIGHUP << QByteArray("rejected");
-    QTest::newRow("error box up, SIGINT: closed")
-        << QStringLiteral("error") << SIGINT << QByteArray("reported");
+    // clang-format off
+    QTest::newRow("notice up, SIGTERM: closed as cancelled") << QStringLiteral("notice") << SIGTERM << QByteArray("rejected");
+    QTest::newRow("notice up, SIGHUP: closed as cancelled") << QStringLiteral("notice") << SIGHUP << QByteArray("rejected");
+    QTest::newRow("error box up, SIGINT: closed") << QStringLiteral("error") << SIGINT << QByteArray("reported");
+    // clang-format on
 }
 
 void ApplicationTest::signalClosesBox() {

@@ -36,26 +36,21 @@ void GroupSeparatorTest::separatorFromLocale_data() {
         const QString code = QString::number(QLocale(locale).groupSeparator().at(0).unicode(), 16)
                                  .toUpper()
                                  .rightJustified(4, u'0');
-        QTest::newRow(
-            qPrintable(QStringLiteral("LANG=%1: U+%2 is several bytes, ','").arg(locale, code)))
-            << QStringList{QStringLiteral("LANG=") + locale} << QByteArray("2c");
+        const QString tag = QStringLiteral("LANG=%1: U+%2 is several bytes, ','").arg(locale, code);
+        QTest::newRow(qPrintable(tag)) << QStringList{"LANG=" + locale} << QByteArray("2c");
     }
     if (multiByte.isEmpty()) {
         QTest::newRow("no locale here groups with several bytes") << QStringList() << QByteArray();
     }
-    QTest::newRow("LC_NUMERIC=de_DE.UTF-8: '.'")
-        << QStringList{"LC_NUMERIC=de_DE.UTF-8"} << QByteArray("2e");
-    QTest::newRow("LC_ALL=de_DE.UTF-8: '.'")
-        << QStringList{"LC_ALL=de_DE.UTF-8"} << QByteArray("2e");
+    // clang-format off
+    QTest::newRow("LC_NUMERIC=de_DE.UTF-8: '.'") << QStringList{"LC_NUMERIC=de_DE.UTF-8"} << QByteArray("2e");
+    QTest::newRow("LC_ALL=de_DE.UTF-8: '.'") << QStringList{"LC_ALL=de_DE.UTF-8"} << QByteArray("2e");
     // The C library's order: LC_ALL before LC_NUMERIC before LANG, an empty one counting as unset.
-    QTest::newRow("LANG=de_DE.UTF-8 LC_ALL=C: LC_ALL first, ','")
-        << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=C"} << QByteArray("2c");
-    QTest::newRow("LANG=de_DE.UTF-8 LC_NUMERIC=C: LC_NUMERIC before LANG, ','")
-        << QStringList{"LANG=de_DE.UTF-8", "LC_NUMERIC=C"} << QByteArray("2c");
-    QTest::newRow("LC_NUMERIC=de_DE.UTF-8 LC_ALL=C: LC_ALL before LC_NUMERIC, ','")
-        << QStringList{"LC_NUMERIC=de_DE.UTF-8", "LC_ALL=C"} << QByteArray("2c");
-    QTest::newRow("LANG=de_DE.UTF-8 LC_ALL empty: '.'")
-        << QStringList{"LANG=de_DE.UTF-8", "LC_ALL="} << QByteArray("2e");
+    QTest::newRow("LANG=de_DE.UTF-8 LC_ALL=C: LC_ALL first, ','") << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=C"} << QByteArray("2c");
+    QTest::newRow("LANG=de_DE.UTF-8 LC_NUMERIC=C: LC_NUMERIC before LANG, ','") << QStringList{"LANG=de_DE.UTF-8", "LC_NUMERIC=C"} << QByteArray("2c");
+    QTest::newRow("LC_NUMERIC=de_DE.UTF-8 LC_ALL=C: LC_ALL before LC_NUMERIC, ','") << QStringList{"LC_NUMERIC=de_DE.UTF-8", "LC_ALL=C"} << QByteArray("2c");
+    QTest::newRow("LANG=de_DE.UTF-8 LC_ALL empty: '.'") << QStringList{"LANG=de_DE.UTF-8", "LC_ALL="} << QByteArray("2e");
+    // clang-format on
 }
 
 void GroupSeparatorTest::separatorFromLocale() {
@@ -84,10 +79,10 @@ void GroupSeparatorTest::localeChangeReloads_data() {
     QTest::addColumn<QString>("after");
     QTest::addColumn<QByteArray>("separators");
 
-    QTest::newRow("C to de_DE: ',' then '.'") << "C"
-                                              << "de_DE.UTF-8" << QByteArray("2c\n2e");
-    QTest::newRow("de_DE to fr_FR: '.' then ','") << "de_DE.UTF-8"
-                                                  << "fr_FR.UTF-8" << QByteArray("2e\n2c");
+    // clang-format off
+    QTest::newRow("C to de_DE: ',' then '.'") << "C" << "de_DE.UTF-8" << QByteArray("2c\n2e");
+    QTest::newRow("de_DE to fr_FR: '.' then ','") << "de_DE.UTF-8" << "fr_FR.UTF-8" << QByteArray("2e\n2c");
+    // clang-format on
 }
 
 void GroupSeparatorTest::localeChangeReloads() {

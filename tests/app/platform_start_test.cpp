@@ -168,57 +168,25 @@ void PlatformStartTest::platformFails_data() {
     const QString noDisplay = QStringLiteral("kippu: no display to open: ");
     const QString refused = QStringLiteral(
         "the Wayland compositor at WAYLAND_DISPLAY=wayland-0 refused the connection");
-    QTest::newRow("neither DISPLAY nor WAYLAND_DISPLAY: one line")
-        << ""
-        << ""
-        << ""
-        << "" << QStringList() << noDisplay + "DISPLAY and WAYLAND_DISPLAY are unset";
-    QTest::newRow("DISPLAY that no X server answers: one line")
-        << "" << dead << ""
-        << "" << QStringList() << noDisplay + "no X server answers at DISPLAY=" + dead;
-    QTest::newRow("Wayland compositor refuses the connection: one line")
-        << "wayland"
-        << ""
-        << "wayland-0"
-        << "" << QStringList() << noDisplay + refused;
-    // The system's reason comes in the user's language.
-    QTest::newRow("Wayland compositor refuses, in Japanese: the same line")
-        << "wayland"
-        << ""
-        << "wayland-0"
-        << "ja_JP.UTF-8" << QStringList() << noDisplay + refused;
-    QTest::newRow("WAYLAND_DISPLAY that no compositor holds: one line")
-        << "wayland"
-        << ""
-        << "wayland-1"
-        << "" << QStringList()
-        << noDisplay +
-               "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-1 (No such file or "
-               "directory)";
-    QTest::newRow("Wayland refuses, no X server answers either: one line")
-        << "wayland;xcb" << dead << "wayland-0"
-        << "" << QStringList() << noDisplay + refused + "; no X server answers at DISPLAY=" + dead;
     // For as long as the rows run.
     static const TcpDisplay refusing(false);
     const QString nobody = refusing.Display();
-    QTest::newRow("DISPLAY over TCP that nothing answers: one line")
-        << "" << nobody << ""
-        << "" << QStringList() << noDisplay + "no X server answers at DISPLAY=" + nobody;
-    // Not the display's fault: Qt's explanation, naming the plugin and listing those it has, and
-    // a line that points to it. Only Qt can tell what failed, so kippu reads none of its words.
     const QString seeQt =
         QStringLiteral("kippu: cannot start: Qt could not start its platform plugin");
-    QTest::newRow("no platform plugin of that name, X server live: Qt's lines, then the pointer")
-        << "xcbb"
-        << "live"
-        << ""
-        << "" << QStringList{"\"xcbb\"", "offscreen"}
-        << seeQt + " (QT_QPA_PLATFORM=xcbb); see Qt's messages above";
-    QTest::newRow("an X server that turns the client away: Qt's lines, then the pointer")
-        << ""
-        << "hangs up"
-        << ""
-        << "" << QStringList{"xcb"} << seeQt + "; see Qt's messages above";
+    // clang-format off
+    QTest::newRow("neither DISPLAY nor WAYLAND_DISPLAY: one line") << "" << "" << "" << "" << QStringList() << noDisplay + "DISPLAY and WAYLAND_DISPLAY are unset";
+    QTest::newRow("DISPLAY that no X server answers: one line") << "" << dead << "" << "" << QStringList() << noDisplay + "no X server answers at DISPLAY=" + dead;
+    QTest::newRow("Wayland compositor refuses the connection: one line") << "wayland" << "" << "wayland-0" << "" << QStringList() << noDisplay + refused;
+    // The system's reason comes in the user's language.
+    QTest::newRow("Wayland compositor refuses, in Japanese: the same line") << "wayland" << "" << "wayland-0" << "ja_JP.UTF-8" << QStringList() << noDisplay + refused;
+    QTest::newRow("WAYLAND_DISPLAY that no compositor holds: one line") << "wayland" << "" << "wayland-1" << "" << QStringList() << noDisplay + "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-1 (No such file or directory)";
+    QTest::newRow("Wayland refuses, no X server answers either: one line") << "wayland;xcb" << dead << "wayland-0" << "" << QStringList() << noDisplay + refused + "; no X server answers at DISPLAY=" + dead;
+    QTest::newRow("DISPLAY over TCP that nothing answers: one line") << "" << nobody << "" << "" << QStringList() << noDisplay + "no X server answers at DISPLAY=" + nobody;
+    // Not the display's fault: Qt's explanation, naming the plugin and listing those it has, and
+    // a line that points to it. Only Qt can tell what failed, so kippu reads none of its words.
+    QTest::newRow("no platform plugin of that name, X server live: Qt's lines, then the pointer") << "xcbb" << "live" << "" << "" << QStringList{"\"xcbb\"", "offscreen"} << seeQt + " (QT_QPA_PLATFORM=xcbb); see Qt's messages above";
+    QTest::newRow("an X server that turns the client away: Qt's lines, then the pointer") << "" << "hangs up" << "" << "" << QStringList{"xcb"} << seeQt + "; see Qt's messages above";
+    // clang-format on
 }
 
 void PlatformStartTest::platformFails() {
@@ -307,12 +275,10 @@ void PlatformStartTest::messagesWhileRunning_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("message");
 
-    QTest::newRow("Qt's warning of the start-up: out once the display is open")
-        << QStringLiteral(KIPPU_PATH) << QStringList{"-style", "bogus"}
-        << QByteArray("invalid style override 'bogus'");
-    QTest::newRow("a warning once the window is shown: out at once")
-        << QStringLiteral(PROBE_PATH) << QStringList{"warn-when-shown"}
-        << QByteArray("warning once shown");
+    // clang-format off
+    QTest::newRow("Qt's warning of the start-up: out once the display is open") << QStringLiteral(KIPPU_PATH) << QStringList{"-style", "bogus"} << QByteArray("invalid style override 'bogus'");
+    QTest::newRow("a warning once the window is shown: out at once") << QStringLiteral(PROBE_PATH) << QStringList{"warn-when-shown"} << QByteArray("warning once shown");
+    // clang-format on
 }
 
 // Qt's messages are held back only while the application object opens its display; the running

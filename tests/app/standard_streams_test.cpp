@@ -31,6 +31,7 @@ void StandardStreamsTest::closedStandardStreams_data() {
     QTest::addColumn<QList<int>>("closed");
     QTest::addColumn<QList<int>>("broken");
 
+    // clang-format off
     QTest::newRow("stdin closed") << QList<int>{0} << QList<int>{};
     QTest::newRow("stdout closed") << QList<int>{1} << QList<int>{};
     QTest::newRow("stderr closed") << QList<int>{2} << QList<int>{};
@@ -40,8 +41,8 @@ void StandardStreamsTest::closedStandardStreams_data() {
     QTest::newRow("all three closed") << QList<int>{0, 1, 2} << QList<int>{};
     // A launcher whose log reader has gone: the warning is written to a pipe nobody reads.
     QTest::newRow("stderr a pipe without a reader") << QList<int>{} << QList<int>{2};
-    QTest::newRow("stdin closed, stdout and stderr pipes without a reader")
-        << QList<int>{0} << QList<int>{1, 2};
+    QTest::newRow("stdin closed, stdout and stderr pipes without a reader") << QList<int>{0} << QList<int>{1, 2};
+    // clang-format on
 }
 
 // Started with standard streams closed, or writing to pipes whose reader has gone, and with a
