@@ -5,6 +5,7 @@
 #include "box_watcher.h"
 #include "fare/exception.h"
 #include "menu_texts.h"
+#include "process_driver.h"
 
 #include <QEventLoop>
 #include <QIcon>
@@ -14,9 +15,12 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -81,6 +85,14 @@ private slots:
     void title();
     void qtTextsAreJapanese();
     void qtTextsMissing();
+    void signalBeforeWindow_data();
+    void signalBeforeWindow();
+    void signalDuringCreateError_data();
+    void signalDuringCreateError();
+    void signalClosesBox_data();
+    void signalClosesBox();
+    void instanceWithoutApplication_data();
+    void instanceWithoutApplication();
 };
 
 void ApplicationTest::dispatchReports_data() {
@@ -215,6 +227,117 @@ void ApplicationTest::qtTextsMissing() {
     QVERIFY(
         TApplication::Instance()->LoadQtTexts(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     QCOMPARE(MenuTexts(entry.createStandardContextMenu()).first(), QStringLiteral("元に戻す(&U)"));
+}
+
+void ApplicationTest::signalBeforeWindow_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("released");
+
+    QTest::newRow("SIGTERM while the window is being built") << SIGTERM << true;
+    QTest::newRow("SIGINT while the window is being built") << SIGINT << true;
+    QTest::newRow("SIGHUP while the window is being built") << SIGHUP << true;
+    QTest::newRow("SIGTERM while the window's construction never returns") << SIGTERM << false;
+    QTest::newRow("SIGHUP while the window's construction never returns") << SIGHUP << false;
+}
+
+// The probe's GUI thread waits on stdin inside the window's construction and takes the signal; the
+// start-up ends before the window is shown, also when the construction is stuck for good, as in a
+// blocking call to a bus that never answers.
+void ApplicationTest::signalBeforeWindow() {
+    QFETCH(int, signal);
+    QFETCH(bool, released);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("gated-start")});
+    QVERIFY(WaitForLine(probe, "building"));
+
+    ::kill(static_cast<pid_t>(probe.processId()), signal);
+    if (released) {
+        probe.write("go\n");
+    }
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
+    QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray());
+}
+
+void ApplicationTest::signalDuringCreateError_data() {
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM while the create handler's error box is up") << SIGTERM;
+    QTest::newRow("SIGHUP while the create handler's error box is up") << SIGHUP;
+}
+
+// The start-up goes on after the create handler's error box only when no signal closed it.
+void ApplicationTest::signalDuringCreateError() {
+    QFETCH(int, signal);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {QStringLiteral("create-error")});
+    QVERIFY(WaitForLine(probe, "box up"));
+
+    ::kill(static_cast<pid_t>(probe.processId()), signal);
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(probe), QStringLiteral("exit 0"));
+    QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray());
+}
+
+void ApplicationTest::signalClosesBox_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QByteArray>("outcome");
+
+    // clang-format off
+    QTest::newRow("notice up, SIGTERM: closed as cancelled") << QStringLiteral("notice") << SIGTERM << QByteArray("rejected");
+    QTest::newRow("notice up, SIGHUP: closed as cancelled") << QStringLiteral("notice") << SIGHUP << QByteArray("rejected");
+    QTest::newRow("error box up, SIGINT: closed") << QStringLiteral("error") << SIGINT << QByteArray("reported");
+    // clang-format on
+}
+
+void ApplicationTest::signalClosesBox() {
+    QFETCH(QString, box);
+    QFETCH(int, signal);
+    QFETCH(QByteArray, outcome);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {box});
+    QVERIFY(WaitForLine(probe, "box up"));
+
+    ::kill(static_cast<pid_t>(probe.processId()), signal);
+
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.exitCode(), 0);
+    QCOMPARE(probe.readAllStandardOutput().trimmed(), outcome);
+}
+
+void ApplicationTest::instanceWithoutApplication_data() {
+    QTest::addColumn<QString>("scenario");
+
+    QTest::newRow("before the application object") << "instance-before";
+    QTest::newRow("beside a plain QApplication") << "instance-beside-qapplication";
+    QTest::newRow("after the application object has gone") << "instance-after";
+}
+
+// Asked for while there is no application object of its own, TApplication::Instance() ends the
+// program with a line that says so, rather than hand out a pointer to something else.
+void ApplicationTest::instanceWithoutApplication() {
+    QFETCH(QString, scenario);
+
+    QProcess probe;
+    probe.setProcessEnvironment(OffscreenEnvironment());
+    probe.start(QStringLiteral(PROBE_PATH), {scenario});
+    QVERIFY(probe.waitForFinished(PatienceMs));
+    const QByteArray output = probe.readAllStandardOutput();
+    const QByteArray error = probe.readAllStandardError();
+    QVERIFY2(!output.contains("returned"), error.constData());
+    QCOMPARE(Outcome(probe), QStringLiteral("killed"));
+    QVERIFY2(error.contains("kippu: TApplication::Instance() called with no TApplication in place"),
+             error.constData());
 }
 
 int main(int argc, char* argv[]) {

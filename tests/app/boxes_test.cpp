@@ -133,6 +133,7 @@ void BoxesTest::finalPeriod_data() {
     QTest::addColumn<QByteArray>("shown");
 
     const QByteArray count = "'x' は整数ではありません";
+    // clang-format off
     QTest::newRow("ends in a Japanese character: period added") << count << count + ".";
     QTest::newRow("ends in '.': unchanged") << QByteArray("done.") << QByteArray("done.");
     QTest::newRow("ends in '!': unchanged") << QByteArray("stop!") << QByteArray("stop!");
@@ -140,14 +141,13 @@ void BoxesTest::finalPeriod_data() {
     QTest::newRow("ends in '-': unchanged") << QByteArray("a-") << QByteArray("a-");
     QTest::newRow("ends in ',': unchanged") << QByteArray("a,") << QByteArray("a,");
     QTest::newRow("ends in a space: unchanged") << QByteArray("a ") << QByteArray("a ");
-    QTest::newRow("ends in a control character: unchanged")
-        << QByteArray("a\n") << QByteArray("a\n");
+    QTest::newRow("ends in a control character: unchanged") << QByteArray("a\n") << QByteArray("a\n");
     QTest::newRow("ends in '?': period added") << QByteArray("why?") << QByteArray("why?.");
     QTest::newRow("ends in '/': period added") << QByteArray("a/") << QByteArray("a/.");
     QTest::newRow("ends in a digit: period added") << QByteArray("x 42") << QByteArray("x 42.");
-    QTest::newRow("ends in a full-width stop: period added")
-        << QByteArray("終わり。") << QByteArray("終わり。.");
+    QTest::newRow("ends in a full-width stop: period added") << QByteArray("終わり。") << QByteArray("終わり。.");
     QTest::newRow("empty stays empty") << QByteArray() << QByteArray();
+    // clang-format on
 }
 
 void BoxesTest::finalPeriod() {
@@ -164,16 +164,12 @@ void BoxesTest::boxShows_data() {
 
     const QString markup =
         QStringLiteral("'<img src=\"file:///etc/hostname\">' は整数ではありません");
-    QTest::newRow("error: count message with its period")
-        << MessageDialog::Kind::Error << CountError << CountError + ".";
-    QTest::newRow("error: markup shown literally")
-        << MessageDialog::Kind::Error << markup << markup + ".";
-    QTest::newRow("notice: text as given")
-        << MessageDialog::Kind::Notice << QStringLiteral("枚数を入力してください")
-        << QStringLiteral("枚数を入力してください");
-    QTest::newRow("notice: markup shown literally")
-        << MessageDialog::Kind::Notice << QStringLiteral("<b>太字</b>&amp;")
-        << QStringLiteral("<b>太字</b>&amp;");
+    // clang-format off
+    QTest::newRow("error: count message with its period") << MessageDialog::Kind::Error << CountError << CountError + ".";
+    QTest::newRow("error: markup shown literally") << MessageDialog::Kind::Error << markup << markup + ".";
+    QTest::newRow("notice: text as given") << MessageDialog::Kind::Notice << QStringLiteral("枚数を入力してください") << QStringLiteral("枚数を入力してください");
+    QTest::newRow("notice: markup shown literally") << MessageDialog::Kind::Notice << QStringLiteral("<b>太字</b>&amp;") << QStringLiteral("<b>太字</b>&amp;");
+    // clang-format on
 }
 
 void BoxesTest::boxShows() {
@@ -213,13 +209,11 @@ void BoxesTest::dismiss_data() {
 
     const auto notice = MessageDialog::Kind::Notice;
     const auto error = MessageDialog::Kind::Error;
+    // clang-format off
     QTest::newRow("notice: Enter") << notice << Way::Enter << int(QDialog::Accepted);
-    QTest::newRow("notice: Tab stays on OK, Space presses it")
-        << notice << Way::TabThenSpace << int(QDialog::Accepted);
-    QTest::newRow("notice: Shift+Tab stays on OK, Enter presses it")
-        << notice << Way::ShiftTabThenEnter << int(QDialog::Accepted);
-    QTest::newRow("error: Tab stays on OK, Space presses it")
-        << error << Way::TabThenSpace << int(QDialog::Accepted);
+    QTest::newRow("notice: Tab stays on OK, Space presses it") << notice << Way::TabThenSpace << int(QDialog::Accepted);
+    QTest::newRow("notice: Shift+Tab stays on OK, Enter presses it") << notice << Way::ShiftTabThenEnter << int(QDialog::Accepted);
+    QTest::newRow("error: Tab stays on OK, Space presses it") << error << Way::TabThenSpace << int(QDialog::Accepted);
     QTest::newRow("notice: Esc") << notice << Way::Escape << int(QDialog::Rejected);
     QTest::newRow("notice: click on OK") << notice << Way::Click << int(QDialog::Accepted);
     QTest::newRow("notice: close box") << notice << Way::CloseBox << int(QDialog::Rejected);
@@ -227,6 +221,7 @@ void BoxesTest::dismiss_data() {
     QTest::newRow("error: Esc") << error << Way::Escape << int(QDialog::Rejected);
     QTest::newRow("error: click on OK") << error << Way::Click << int(QDialog::Accepted);
     QTest::newRow("error: close box") << error << Way::CloseBox << int(QDialog::Rejected);
+    // clang-format on
 }
 
 void BoxesTest::dismiss() {
@@ -314,14 +309,12 @@ void BoxesTest::longText_data() {
     for (int i = 0; i < 2'000; ++i) {
         lines += QStringLiteral("行 %1\n").arg(i);
     }
-    QTest::newRow("error: 10,000 Japanese characters")
-        << MessageDialog::Kind::Error << QString(10'000, QChar(0x6570));
-    QTest::newRow("error: a 50,000-digit count without spaces")
-        << MessageDialog::Kind::Error
-        << QStringLiteral("'%1' は整数ではありません").arg(QString(50'000, u'9'));
-    QTest::newRow("error: 1,000,000 characters")
-        << MessageDialog::Kind::Error << QString(1'000'000, QChar(0x3042));
+    // clang-format off
+    QTest::newRow("error: 10,000 Japanese characters") << MessageDialog::Kind::Error << QString(10'000, QChar(0x6570));
+    QTest::newRow("error: a 50,000-digit count without spaces") << MessageDialog::Kind::Error << QStringLiteral("'%1' は整数ではありません").arg(QString(50'000, u'9'));
+    QTest::newRow("error: 1,000,000 characters") << MessageDialog::Kind::Error << QString(1'000'000, QChar(0x3042));
     QTest::newRow("notice: 2,000 short lines") << MessageDialog::Kind::Notice << lines;
+    // clang-format on
 }
 
 void BoxesTest::longText() {
@@ -353,6 +346,7 @@ void BoxesTest::layout_data() {
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("fits");
 
+    // clang-format off
     QTest::newRow("one line") << QStringLiteral("abc") << 1 << true;
     QTest::newRow("LF, 2 lines") << Lines(2, QStringLiteral("\n")) << 2 << true;
     QTest::newRow("CR, 2 lines") << Lines(2, QStringLiteral("\r")) << 2 << true;
@@ -363,13 +357,11 @@ void BoxesTest::layout_data() {
     QTest::newRow("CR, 12 lines") << Lines(12, QStringLiteral("\r")) << 12 << true;
     QTest::newRow("CRLF, 12 lines") << Lines(12, QStringLiteral("\r\n")) << 12 << true;
     QTest::newRow("U+2028, 12 lines") << Lines(12, QString(QChar::LineSeparator)) << 12 << true;
-    QTest::newRow("U+2029, 12 lines")
-        << Lines(12, QString(QChar::ParagraphSeparator)) << 12 << true;
+    QTest::newRow("U+2029, 12 lines") << Lines(12, QString(QChar::ParagraphSeparator)) << 12 << true;
     QTest::newRow("a long line wraps") << QString(300, u'9') << -1 << true;
-    QTest::newRow("LF, 60 lines: largest area, scrolls")
-        << Lines(60, QStringLiteral("\n")) << 60 << false;
-    QTest::newRow("CR, 60 lines: largest area, scrolls")
-        << Lines(60, QStringLiteral("\r")) << 60 << false;
+    QTest::newRow("LF, 60 lines: largest area, scrolls") << Lines(60, QStringLiteral("\n")) << 60 << false;
+    QTest::newRow("CR, 60 lines: largest area, scrolls") << Lines(60, QStringLiteral("\r")) << 60 << false;
+    // clang-format on
 }
 
 // The area is as large as the laid-out text and grows to half the screen before it scrolls; while
@@ -453,15 +445,13 @@ void BoxesTest::layoutAtLargestArea() {
 void BoxesTest::literalText_data() {
     QTest::addColumn<QString>("count");
 
+    // clang-format off
     QTest::newRow("5,000 digits in one line") << QString(5'000, u'7');
     QTest::newRow("CRLF and CR breaks") << QStringLiteral("1\r\n2\r3\n4");
-    QTest::newRow("U+2028, U+2029 and a no-break space") << QStringLiteral("1\u2028"
-                                                                           "2\u2029"
-                                                                           "3\u00A0"
-                                                                           "4");
-    QTest::newRow("a right-to-left override") << QStringLiteral("\u202E"
-                                                                "abc123");
+    QTest::newRow("U+2028, U+2029 and a no-break space") << QStringLiteral("1\u2028" "2\u2029" "3\u00A0" "4");
+    QTest::newRow("a right-to-left override") << QStringLiteral("\u202E" "abc123");
     QTest::newRow("markup") << QStringLiteral("<b>1</b>&amp;");
+    // clang-format on
 }
 
 // Ctrl+A, Ctrl+C copies exactly the message; the area adds no line break of its own.
@@ -489,9 +479,10 @@ void BoxesTest::copies_data() {
     QTest::addColumn<int>("end");
     QTest::addColumn<QString>("copied");
 
-    QTest::newRow("nothing selected: the whole message")
-        << -1 << -1 << CountMessage(QStringLiteral("abc"));
+    // clang-format off
+    QTest::newRow("nothing selected: the whole message") << -1 << -1 << CountMessage(QStringLiteral("abc"));
     QTest::newRow("a part selected: that part") << 1 << 4 << QStringLiteral("abc");
+    // clang-format on
 }
 
 // Ctrl+C alone copies the selection, or the whole message when nothing is selected.
@@ -522,14 +513,13 @@ void BoxesTest::copies() {
 void BoxesTest::quotedTextIsolated_data() {
     QTest::addColumn<QString>("count");
 
-    QTest::newRow("right-to-left override") << QStringLiteral("\u202E"
-                                                              "abc123");
-    QTest::newRow("right-to-left embedding") << QStringLiteral("\u202B"
-                                                               "abc");
+    // clang-format off
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202E" "abc123");
+    QTest::newRow("right-to-left embedding") << QStringLiteral("\u202B" "abc");
     QTest::newRow("Hebrew letters") << QStringLiteral("\u05D0\u05D1\u05D2");
-    QTest::newRow("override on the last of two lines") << QStringLiteral("1\n\u202E"
-                                                                         "abc");
+    QTest::newRow("override on the last of two lines") << QStringLiteral("1\n\u202E" "abc");
     QTest::newRow("Arabic digits around a blank, not isolated") << QStringLiteral("\u0661 \u0662");
+    // clang-format on
 }
 
 // The sentence around the count reads left to right whatever the count holds, isolated or not;
@@ -573,6 +563,7 @@ void BoxesTest::readsAsMessage_data() {
     QTest::addColumn<bool>("isolated");
     QTest::addColumn<bool>("cut"); // long enough to be cut into blocks of a screen line each
 
+    // clang-format off
     QTest::newRow("digits") << QStringLiteral("12x") << false << false;
     QTest::newRow("Japanese") << QStringLiteral("１２三") << false << false;
     QTest::newRow("a blank") << QStringLiteral(" ") << false << false;
@@ -580,14 +571,11 @@ void BoxesTest::readsAsMessage_data() {
     QTest::newRow("two lines") << QStringLiteral("1\n2") << false << false;
     QTest::newRow("Arabic digits") << QStringLiteral("\u0661\u0662") << false << false;
     QTest::newRow("Hebrew letters") << QStringLiteral("\u05D0\u05D1\u05D2") << true << false;
-    QTest::newRow("right-to-left override") << QStringLiteral("\u202E"
-                                                              "abc")
-                                            << true << false;
-    QTest::newRow("left-to-right isolate") << QStringLiteral("\u2066"
-                                                             "1")
-                                           << true << false;
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202E" "abc") << true << false;
+    QTest::newRow("left-to-right isolate") << QStringLiteral("\u2066" "1") << true << false;
     QTest::newRow("digits cut across blocks") << QString(120'000, u'9') << false << true;
     QTest::newRow("Hebrew cut across blocks") << QString(120'000, QChar(0x05D0)) << true << true;
+    // clang-format on
 }
 
 // What assistive technology reads of the text area, its text and its name, is the message itself;

@@ -1,9 +1,13 @@
 #include "app/silent_buses.h"
+#include "process_driver.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -150,6 +154,37 @@ std::string Escaped(const std::string& value) {
     return escaped;
 }
 
+// A TCP server on a free port of the loopback address that takes connections and never answers,
+// as a stopped bus daemon reached over TCP. Closed on destruction.
+class SilentTcpBus {
+public:
+    SilentTcpBus() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+            ::listen(fd_, 8) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~SilentTcpBus() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    SilentTcpBus(const SilentTcpBus&) = delete;
+    SilentTcpBus& operator=(const SilentTcpBus&) = delete;
+
+    // 0 when the server could not listen.
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
 } // namespace
 
 class SilentBusesTest : public QObject {
@@ -158,19 +193,21 @@ class SilentBusesTest : public QObject {
 private slots:
     void isSilentBus_data();
     void isSilentBus();
+    void silentTcpBus_data();
+    void silentTcpBus();
 };
 
 void SilentBusesTest::isSilentBus_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("silent");
 
+    // clang-format off
     // SILENT, FULL, ANSWERS, HANGSUP and ABSENT stand for socket paths, ABSTRACT for an abstract
     // name that never answers, ESCAPED for SILENT with every byte escaped; QUIETPORT,
     // CROWDEDPORT, BUSPORT, NONCEPORT and SHUTPORT for TCP ports of servers Silent, Full, Answers,
     // AnswersAfterNonce and Refuses, NONCEFILE for a file of 16 bytes.
     QTest::newRow("a socket that accepts and never answers") << "unix:path=SILENT" << true;
-    QTest::newRow("a socket whose queue is full: libdbus would wait to connect")
-        << "unix:path=FULL" << true;
+    QTest::newRow("a socket whose queue is full: libdbus would wait to connect") << "unix:path=FULL" << true;
     QTest::newRow("a bus that answers") << "unix:path=ANSWERS" << false;
     QTest::newRow("a server that hangs up: libdbus fails at once") << "unix:path=HANGSUP" << false;
     QTest::newRow("nothing at the path") << "unix:path=ABSENT" << false;
@@ -178,37 +215,26 @@ void SilentBusesTest::isSilentBus_data() {
     QTest::newRow("the path escaped byte by byte") << "unix:path=ESCAPED" << true;
     QTest::newRow("a guid after the path") << "unix:path=SILENT,guid=0123abcd" << true;
     QTest::newRow("the path after another key") << "unix:guid=0123abcd,path=SILENT" << true;
-    QTest::newRow("refused, then silent: libdbus goes on to the next")
-        << "unix:path=ABSENT;unix:path=SILENT" << true;
-    QTest::newRow("silent, then answering: libdbus stops at the first that accepts")
-        << "unix:path=SILENT;unix:path=ANSWERS" << true;
+    QTest::newRow("refused, then silent: libdbus goes on to the next") << "unix:path=ABSENT;unix:path=SILENT" << true;
+    QTest::newRow("silent, then answering: libdbus stops at the first that accepts") << "unix:path=SILENT;unix:path=ANSWERS" << true;
     QTest::newRow("answering, then silent") << "unix:path=ANSWERS;unix:path=SILENT" << false;
-    QTest::newRow("a TCP server that accepts and never answers")
-        << "tcp:host=127.0.0.1,port=QUIETPORT" << true;
-    QTest::newRow("a TCP server whose queue is full: libdbus would wait to connect")
-        << "tcp:host=127.0.0.1,port=CROWDEDPORT" << true;
+    QTest::newRow("a TCP server that accepts and never answers") << "tcp:host=127.0.0.1,port=QUIETPORT" << true;
+    QTest::newRow("a TCP server whose queue is full: libdbus would wait to connect") << "tcp:host=127.0.0.1,port=CROWDEDPORT" << true;
     QTest::newRow("a bus on TCP that answers") << "tcp:host=127.0.0.1,port=BUSPORT" << false;
     QTest::newRow("no host: localhost, as for libdbus") << "tcp:port=QUIETPORT" << true;
-    QTest::newRow("family=ipv4: the IPv4 address tried")
-        << "tcp:host=127.0.0.1,port=QUIETPORT,family=ipv4" << true;
-    QTest::newRow("family=ipv6: an IPv4 host resolves to nothing, libdbus fails at once")
-        << "tcp:host=127.0.0.1,port=QUIETPORT,family=ipv6" << false;
-    QTest::newRow("an unknown family: libdbus rejects the entry")
-        << "tcp:host=127.0.0.1,port=QUIETPORT,family=ipx" << false;
-    QTest::newRow("a refused TCP port, then silent: libdbus goes on to the next")
-        << "tcp:host=127.0.0.1,port=SHUTPORT;unix:path=SILENT" << true;
-    QTest::newRow("nonce-tcp that never answers")
-        << "nonce-tcp:host=127.0.0.1,port=QUIETPORT,noncefile=NONCEFILE" << true;
-    QTest::newRow("nonce-tcp that answers once it has the nonce")
-        << "nonce-tcp:host=127.0.0.1,port=NONCEPORT,noncefile=NONCEFILE" << false;
-    QTest::newRow("nonce-tcp without its nonce file: libdbus gives up on it")
-        << "nonce-tcp:host=127.0.0.1,port=QUIETPORT,noncefile=ABSENT" << false;
-    QTest::newRow("another kind first: only libdbus can tell")
-        << "autolaunch:;unix:path=SILENT" << false;
+    QTest::newRow("family=ipv4: the IPv4 address tried") << "tcp:host=127.0.0.1,port=QUIETPORT,family=ipv4" << true;
+    QTest::newRow("family=ipv6: an IPv4 host resolves to nothing, libdbus fails at once") << "tcp:host=127.0.0.1,port=QUIETPORT,family=ipv6" << false;
+    QTest::newRow("an unknown family: libdbus rejects the entry") << "tcp:host=127.0.0.1,port=QUIETPORT,family=ipx" << false;
+    QTest::newRow("a refused TCP port, then silent: libdbus goes on to the next") << "tcp:host=127.0.0.1,port=SHUTPORT;unix:path=SILENT" << true;
+    QTest::newRow("nonce-tcp that never answers") << "nonce-tcp:host=127.0.0.1,port=QUIETPORT,noncefile=NONCEFILE" << true;
+    QTest::newRow("nonce-tcp that answers once it has the nonce") << "nonce-tcp:host=127.0.0.1,port=NONCEPORT,noncefile=NONCEFILE" << false;
+    QTest::newRow("nonce-tcp without its nonce file: libdbus gives up on it") << "nonce-tcp:host=127.0.0.1,port=QUIETPORT,noncefile=ABSENT" << false;
+    QTest::newRow("another kind first: only libdbus can tell") << "autolaunch:;unix:path=SILENT" << false;
     QTest::newRow("a malformed escape is not tried") << "unix:path=SILENT%zz" << false;
     QTest::newRow("a Unix entry without a socket name") << "unix:tmpdir=/tmp" << false;
     QTest::newRow("the address that replaces a silent bus") << "disabled:" << false;
     QTest::newRow("no address") << "" << false;
+    // clang-format on
 }
 
 void SilentBusesTest::isSilentBus() {
@@ -256,6 +282,66 @@ void SilentBusesTest::isSilentBus() {
     }
 
     QCOMPARE(IsSilentBus(resolved, Bound), silent);
+}
+
+void SilentBusesTest::silentTcpBus_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("bus");
+
+    // clang-format off
+    // PORT stands for the silent server's port, NONCE for a nonce file.
+    QTest::newRow("the session bus over TCP") << "DBUS_SESSION_BUS_ADDRESS" << "tcp:host=127.0.0.1,port=PORT" << "the session bus";
+    QTest::newRow("the session bus over nonce-tcp") << "DBUS_SESSION_BUS_ADDRESS" << "nonce-tcp:host=127.0.0.1,port=PORT,noncefile=NONCE" << "the session bus";
+    QTest::newRow("the accessibility bus over TCP") << "AT_SPI_BUS_ADDRESS" << "tcp:host=127.0.0.1,port=PORT" << "the accessibility bus";
+    // clang-format on
+}
+
+// A bus reached over TCP that takes the connection and never answers, where Qt's accessibility
+// bridge connects on an X display while the window is built: the window comes up all the same,
+// one line on stderr names the bus, and SIGTERM ends the program with exit code 0.
+void SilentBusesTest::silentTcpBus() {
+    QFETCH(QString, variable);
+    QFETCH(QString, address);
+    QFETCH(QString, bus);
+
+    if (!HasXvfb()) {
+        QSKIP("Xvfb is not installed (xvfb)");
+    }
+    const SilentTcpBus server;
+    QVERIFY(server.Port() != 0);
+    const PrivateXServer display;
+    QVERIFY2(!display.Display().isEmpty(), "Xvfb did not start");
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile nonce(runtime.filePath(QStringLiteral("nonce")));
+    QVERIFY(nonce.open(QIODevice::WriteOnly) && nonce.write("0123456789abcdef") == 16);
+    nonce.close();
+    address.replace(QStringLiteral("PORT"), QString::number(server.Port()))
+        .replace(QStringLiteral("NONCE"), nonce.fileName());
+    QProcessEnvironment environment =
+        DisplayEnvironment(runtime.path(), QStringLiteral("xcb"), display.Display());
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(variable, address);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KIPPU_PATH), {});
+    QVERIFY(program.waitForStarted(PatienceMs));
+
+    const QByteArray line =
+        QStringLiteral("kippu: %1 at %2 does not answer").arg(bus, address).toUtf8();
+    QByteArray said;
+    program.setReadChannel(QProcess::StandardError);
+    while (!said.contains(line) && program.waitForReadyRead(PatienceMs)) {
+        said += program.readAllStandardError();
+    }
+    QVERIFY2(said.contains(line), said.constData());
+    QVERIFY(WaitUntilIdle(program.processId()));
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(PatienceMs));
+    QCOMPARE(Outcome(program), QStringLiteral("exit 0"));
+    said += program.readAllStandardError();
+    QCOMPARE(said.count("kippu: "), 1);
 }
 
 QTEST_APPLESS_MAIN(SilentBusesTest)

@@ -28,6 +28,7 @@ TEST_P(FormatAmountWrites, TheExpectedText) {
     EXPECT_EQ(FormatAmount(row.pattern, row.amount, row.separator), row.text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Amounts, FormatAmountWrites,
     testing::Values(
@@ -48,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         Formatting{"NegativeGrouped", -1'600, TotalPattern, ',', "-1,600"},
         Formatting{"Int32Min", -2'147'483'648LL, TotalPattern, ',', "-2,147,483,648"},
         Formatting{"WideTotal", 4'294'967'294'000, TotalPattern, ',', "4,294,967,294,000"},
-        Formatting{"WideNegativeTotal", -7'730'941'132'800, TotalPattern, ',',
-                   "-7,730,941,132,800"},
+        Formatting{"WideNegativeTotal", -7'730'941'132'800, TotalPattern, ',', "-7,730,941,132,800"},
         Formatting{"Int64Min", INT64_MIN, TotalPattern, ',', "-9,223,372,036,854,775,808"},
         Formatting{"DotSeparator", 1'234'567, TotalPattern, '.', "1.234.567"},
         Formatting{"NoSeparator", 1'234'567, TotalPattern, NoGroupSeparator, "1234567"},
@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         Formatting{"NoCommaNoGrouping", 1'234'567, "#0", ',', "1234567"},
         Formatting{"MinimumDigitsFromFirstZero", 7, "#,000", ',', "007"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(FormatAmount, RefusesOverlongPattern) {
     EXPECT_THROW(FormatAmount(std::string(225, '#'), 1, ','), EConvertError);
@@ -80,16 +81,20 @@ TEST_P(GroupSeparatorFrom, LocaleValue) {
     EXPECT_EQ(GroupSeparatorFor(GetParam().value), GetParam().separator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, GroupSeparatorFrom,
-                         testing::Values(LocaleValue{"Comma", ",", ','},
-                                         LocaleValue{"Dot", ".", '.'},
-                                         LocaleValue{"Apostrophe", "'", '\''},
-                                         LocaleValue{"EmptyMeansNone", "", NoGroupSeparator},
-                                         LocaleValue{"FailedReadFallsBack", std::nullopt, ','},
-                                         LocaleValue{"NarrowNoBreakSpaceIsTooLong", "\u202f", ','},
-                                         LocaleValue{"RightQuoteIsTooLong", "\u2019", ','},
-                                         LocaleValue{"TwoCharactersAreTooLong", ".,", ','}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Values, GroupSeparatorFrom,
+    testing::Values(
+        LocaleValue{"Comma", ",", ','},
+        LocaleValue{"Dot", ".", '.'},
+        LocaleValue{"Apostrophe", "'", '\''},
+        LocaleValue{"EmptyMeansNone", "", NoGroupSeparator},
+        LocaleValue{"FailedReadFallsBack", std::nullopt, ','},
+        LocaleValue{"NarrowNoBreakSpaceIsTooLong", "\u202f", ','},
+        LocaleValue{"RightQuoteIsTooLong", "\u2019", ','},
+        LocaleValue{"TwoCharactersAreTooLong", ".,", ','}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The process-wide setting feeds the two-argument form.
 TEST(GroupSeparator, FeedsFormatAmount) {

@@ -77,47 +77,24 @@ TEST_P(CalculateTotalRuns, StepsInOrder) {
 
 const std::string Notice = "notice 枚数を入力してください while total=previous";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Entries, CalculateTotalRuns,
     testing::Values(
-        Calculation{"BothEmptyAreZeroAndNotice",
-                    "",
-                    "",
-                    {"read general", "general=0", "read student", "student=0", Notice, "total=0"}},
-        Calculation{
-            "BothZeroNotice", "0", "0", {"read general", "read student", Notice, "total=0"}},
-        Calculation{
-            "GeneralOnly", "1", "", {"read general", "read student", "student=0", "total=2,000"}},
-        Calculation{
-            "StudentOnly", "", "1", {"read general", "general=0", "read student", "total=1,600"}},
+        Calculation{"BothEmptyAreZeroAndNotice", "", "", {"read general", "general=0", "read student", "student=0", Notice, "total=0"}},
+        Calculation{"BothZeroNotice", "0", "0", {"read general", "read student", Notice, "total=0"}},
+        Calculation{"GeneralOnly", "1", "", {"read general", "read student", "student=0", "total=2,000"}},
+        Calculation{"StudentOnly", "", "1", {"read general", "general=0", "read student", "total=1,600"}},
         Calculation{"Both", "2", "3", {"read general", "read student", "total=8,800"}},
-        Calculation{"CancellingCountsNotice",
-                    "4",
-                    "-5",
-                    {"read general", "read student", Notice, "total=0"}},
-        Calculation{"NegativeCount",
-                    "-1",
-                    "",
-                    {"read general", "read student", "student=0", "total=-2,000"}},
-        Calculation{"LeadingBlankKept",
-                    " 7",
-                    "",
-                    {"read general", "read student", "student=0", "total=14,000"}},
-        Calculation{
-            "HexCount", "$10", "", {"read general", "read student", "student=0", "total=32,000"}},
-        Calculation{"TotalPastInt32IsExact",
-                    "1073742",
-                    "",
-                    {"read general", "read student", "student=0", "total=2,147,484,000"}},
-        Calculation{"LargestGeneralTotal",
-                    "2147483647",
-                    "0",
-                    {"read general", "read student", "total=4,294,967,294,000"}},
-        Calculation{"MostNegativeTotal",
-                    "-2147483648",
-                    "-2147483648",
-                    {"read general", "read student", "total=-7,730,941,132,800"}}),
+        Calculation{"CancellingCountsNotice", "4", "-5", {"read general", "read student", Notice, "total=0"}},
+        Calculation{"NegativeCount", "-1", "", {"read general", "read student", "student=0", "total=-2,000"}},
+        Calculation{"LeadingBlankKept", " 7", "", {"read general", "read student", "student=0", "total=14,000"}},
+        Calculation{"HexCount", "$10", "", {"read general", "read student", "student=0", "total=32,000"}},
+        Calculation{"TotalPastInt32IsExact", "1073742", "", {"read general", "read student", "student=0", "total=2,147,484,000"}},
+        Calculation{"LargestGeneralTotal", "2147483647", "0", {"read general", "read student", "total=4,294,967,294,000"}},
+        Calculation{"MostNegativeTotal", "-2147483648", "-2147483648", {"read general", "read student", "total=-7,730,941,132,800"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct Failure {
     const char* name;
@@ -150,38 +127,17 @@ TEST_P(CalculateTotalFails, StopsWhereTheCountIsInvalid) {
     EXPECT_EQ(view.total, "previous");
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, CalculateTotalFails,
-                         testing::Values(Failure{"BlankGeneralLeavesStudentUnread",
-                                                 " ",
-                                                 "",
-                                                 "' ' は整数ではありません",
-                                                 {"read general"},
-                                                 " "},
-                                         Failure{"InvalidGeneralWithValidStudent",
-                                                 "abc",
-                                                 "1",
-                                                 "'abc' は整数ではありません",
-                                                 {"read general"},
-                                                 "abc"},
-                                         Failure{"InvalidStudentAfterEmptyGeneral",
-                                                 "",
-                                                 "x",
-                                                 "'x' は整数ではありません",
-                                                 {"read general", "general=0", "read student"},
-                                                 "0"},
-                                         Failure{"BothInvalidReportsGeneralOnly",
-                                                 "1,000",
-                                                 "x",
-                                                 "'1,000' は整数ではありません",
-                                                 {"read general"},
-                                                 "1,000"},
-                                         Failure{"GroupedStudent",
-                                                 "1",
-                                                 "1,000",
-                                                 "'1,000' は整数ではありません",
-                                                 {"read general", "read student"},
-                                                 "1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CalculateTotalFails,
+    testing::Values(
+        Failure{"BlankGeneralLeavesStudentUnread", " ", "", "' ' は整数ではありません", {"read general"}, " "},
+        Failure{"InvalidGeneralWithValidStudent", "abc", "1", "'abc' は整数ではありません", {"read general"}, "abc"},
+        Failure{"InvalidStudentAfterEmptyGeneral", "", "x", "'x' は整数ではありません", {"read general", "general=0", "read student"}, "0"},
+        Failure{"BothInvalidReportsGeneralOnly", "1,000", "x", "'1,000' は整数ではありません", {"read general"}, "1,000"},
+        Failure{"GroupedStudent", "1", "1,000", "'1,000' は整数ではありません", {"read general", "read student"}, "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ClearEntries, EmptiesEntriesThenZeroesTotal) {
     RecordingView view;
