@@ -7,7 +7,7 @@ SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
 endif
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-# Without a display Qt aborts with several lines; say it in one before building anything.
+# Without a display kippu cannot start: say so before building anything.
 ifneq ($(filter run,$(MAKECMDGOALS)),)
 ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
 $(error kippu needs a graphical display, but DISPLAY and WAYLAND_DISPLAY are both unset)
