@@ -1,6 +1,5 @@
 #include "app/application.h"
 #include "app/platform_start.h"
-#include "app/silent_buses.h"
 #include "app/standard_streams.h"
 #include "app/termination_signals.h"
 #include "ui/form1.h"
@@ -14,10 +13,9 @@ int main(int argc, char** argv) {
     OpenClosedStandardStreams();
     IgnoreBrokenPipes();
     TerminationSignals termination;
-    // Before the application object, whose accessibility bridge would wait for a silent bus.
-    LeaveOutSilentBuses(termination);
     PlatformStart platformStart;
-    // Opens the display, then lets the held messages go and watches the signals.
+    // Leaves out silent buses, opens the display, then lets the held messages go and watches the
+    // signals.
     TApplication app(argc, argv, termination, platformStart);
     const int exitCode = app.Run([] { return std::make_unique<TForm1>(); });
     termination.BoundTeardown(exitCode);

@@ -26,7 +26,7 @@ TApplication* theApplication = nullptr;
 
 TApplication::TApplication(int& argc, char** argv, TerminationSignals& termination,
                            PlatformStart& platformStart)
-    : QApplication(argc, argv), termination_(termination),
+    : SilentBusesLeftOut(termination), QApplication(argc, argv), termination_(termination),
       title_(DeriveApplicationTitle(applicationFilePath())) {
     theApplication = this;
     platformStart.Opened();

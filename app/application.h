@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/silent_buses.h"
+
 #include <QApplication>
 #include <QTranslator>
 #include <QWidget>
@@ -23,13 +25,14 @@ public:
 // Builds the main form; may throw an Exception when it cannot be built.
 using FormFactory = std::function<std::unique_ptr<TForm>()>;
 
-// The application object: title, start-up, the dispatch that reports escaped exceptions, the
-// reaction to locale changes and to termination signals. Once its base has opened the display, it
-// lets the messages that `platformStart` held go and watches `termination`: a signal then closes
-// open boxes as cancelled and the windows, ends every event loop, and Run returns 0. It reads the
-// locale's digit-group separator, derives the title, which also names the application (the X
-// window class), and loads Qt's Japanese texts; the main window keeps its own caption.
-class TApplication : public QApplication {
+// The application object: silent buses left out, title, start-up, the dispatch that reports escaped
+// exceptions, the reaction to locale changes and to termination signals. Once its base has opened
+// the display, it lets the messages that `platformStart` held go and watches `termination`: a
+// signal then closes open boxes as cancelled and the windows, ends every event loop, and Run
+// returns 0. It reads the locale's digit-group separator, derives the title, which also names the
+// application (the X window class), and loads Qt's Japanese texts; the main window keeps its own
+// caption.
+class TApplication : private SilentBusesLeftOut, public QApplication {
 public:
     TApplication(int& argc, char** argv, TerminationSignals& termination,
                  PlatformStart& platformStart);

@@ -13,10 +13,17 @@ class TerminationSignals;
 // entry libdbus would reject, ends the search as not silent, since only libdbus can tell.
 bool IsSilentBus(std::string_view address, std::chrono::milliseconds bound);
 
-// Run before the application object: replaces the address of a session or accessibility bus that
-// is silent (as above, for a quarter of a second) by one that fails at once, and says so in one
-// line on stderr. The accessibility bridges of Qt and GTK connect to those buses while the window
-// is built and would block there; without them the window comes up, without accessibility. The
-// probes may take half a second, so it asks for the termination signals, which must already end
-// the program with 0 by then.
+// Replaces the address of a session or accessibility bus that is silent (as above, for a quarter of
+// a second) by one that fails at once, and says so in one line on stderr. The accessibility bridges
+// of Qt and GTK connect to those buses while the window is built and would block there; without
+// them the window comes up, without accessibility. The probes may take half a second, so it asks
+// for the termination signals, which must already end the program with 0 by then.
 void LeaveOutSilentBuses(const TerminationSignals& inPlace);
+
+// Leaves out the silent buses as it is constructed. The application object derives from it
+// before QApplication, whose accessibility bridge would already wait for them, so that order
+// cannot be got wrong.
+class SilentBusesLeftOut {
+public:
+    explicit SilentBusesLeftOut(const TerminationSignals& inPlace) { LeaveOutSilentBuses(inPlace); }
+};
