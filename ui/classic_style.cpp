@@ -13,7 +13,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
-#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -27,66 +27,18 @@ constexpr double Readable = 3.0;
 // by 1.3:1).
 constexpr double ClassicShading = 2.0;
 
-// The classic style draws the lines of a button's bevel and default frame one device pixel wide at
-// whole device pixel ratios, and one or two at fractional ones, by where each falls. Drawn here on
-// device pixels instead, each line is the ratio rounded wide, as at a ratio of 1.
-void DrawEdgesOnDevicePixels(QStyle::PrimitiveElement element, const QStyleOptionButton& button,
-                             QPainter& painter, const QWidget* widget) {
-    const int u = LineWidth(painter);
-    const QRect r = DevicePart(painter, button.rect, widget, u);
-    const QPalette& colours = button.palette;
-    const OnDevicePixels onDevice(painter);
-    // A ring of one colour: lit and shaded alike.
-    const auto ring = [&](const QRect& at, const QColor& colour) {
-        DrawRings(painter, at, u, {{colour, colour}}, nullptr);
-    };
-    const QStyle::State state = button.state;
-    const QBrush fill = (!(state & QStyle::State_Sunken) && (state & QStyle::State_On))
-                            ? QBrush(colours.color(QPalette::Light), Qt::Dense4Pattern)
-                            : colours.brush(QPalette::Button);
-    if (element == QStyle::PE_FrameDefaultButton) {
-        // One line short at the right and the bottom, where the classic style draws it.
-        ring(r.adjusted(0, 0, -u, -u), colours.color(QPalette::Shadow));
-    } else if ((button.features & QStyleOptionButton::DefaultButton) &&
-               (state & QStyle::State_Sunken)) {
-        painter.fillRect(r, fill);
-        ring(r, colours.color(QPalette::Dark));
-    } else if (state & (QStyle::State_Raised | QStyle::State_On | QStyle::State_Sunken)) {
-        // The classic shades: an outer and an inner line, lit from the top left when raised.
-        const bool sunken = state & (QStyle::State_Sunken | QStyle::State_On);
-        DrawRings(painter, r, u,
-                  {{colours.color(sunken ? QPalette::Shadow : QPalette::Light),
-                    colours.color(sunken ? QPalette::Light : QPalette::Shadow)},
-                   {colours.color(sunken ? QPalette::Dark : QPalette::Button),
-                    colours.color(sunken ? QPalette::Button : QPalette::Dark)}},
-                  &fill);
-    } else {
-        painter.fillRect(r, fill);
-    }
-}
-
-// The entry's frame: the classic sunken panel, its inner shaded line in the window's colour; then
-// `field` inside it when given.
-void DrawEntryFrameOnDevicePixels(const QStyleOption& frame, QPainter& painter,
-                                  const QWidget* widget, const QBrush* field = nullptr) {
-    const QPalette& colours = frame.palette;
-    DrawRingsOnDevicePixels(painter, frame.rect, widget,
-                            {{colours.color(QPalette::Dark), colours.color(QPalette::Light)},
-                             {colours.color(QPalette::Shadow), colours.color(QPalette::Midlight)}},
-                            field);
-}
-
-// The colours of an entry's frame: where the classic lines would hardly show, made to stand out
-// from the face and from the entry's own ground.
-QPalette EntryFrameColours(const QStyleOption& option) {
-    QPalette frame(option.palette);
-    frame.setColor(QPalette::Midlight, option.palette.color(QPalette::Window));
-    if (NeedsReadableBevels(option.palette)) {
-        const bool dark = IsDark(option.palette.color(QPalette::Button));
+// The colours of an entry's frame: its inner shaded line in the window's colour, and where the
+// classic lines would hardly show (`readable`), lines that stand out from the face and from the
+// entry's own ground.
+QPalette EntryFrameColours(const QPalette& colours, bool readable) {
+    QPalette frame(colours);
+    frame.setColor(QPalette::Midlight, colours.color(QPalette::Window));
+    if (readable) {
+        const bool dark = IsDark(colours.color(QPalette::Button));
         frame = ReadableBevels(frame);
         // A theme may give entries a ground of their own (GTK's Adwaita dark a lighter one),
         // which the frame's lines border too.
-        const QColor ground = option.palette.color(QPalette::Base);
+        const QColor ground = colours.color(QPalette::Base);
         for (const QPalette::ColorRole role :
              {QPalette::Dark, QPalette::Shadow, QPalette::Midlight, QPalette::Light}) {
             const QColor line = frame.color(role);
@@ -99,6 +51,22 @@ QPalette EntryFrameColours(const QStyleOption& option) {
         }
     }
     return frame;
+}
+
+// The colours an edge of `kind` is drawn in: the classic ones, or readable ones.
+QPalette EdgeColours(EdgeKind kind, const QPalette& colours, bool readable) {
+    if (kind == EdgeKind::Entry) {
+        return EntryFrameColours(colours, readable);
+    }
+    if (!readable) {
+        return colours;
+    }
+    QPalette drawn = ReadableBevels(colours);
+    if (kind == EdgeKind::DefaultFrame) {
+        // Drawn in the shadow colour: the frame stands out as the caption does.
+        drawn.setColor(QPalette::Shadow, colours.color(QPalette::ButtonText));
+    }
+    return drawn;
 }
 
 // The classic focus rectangle, a line of dots in the inverse of the colour behind it, with the line
@@ -135,29 +103,6 @@ void DrawFocusOnDevicePixels(const QStyleOptionFocusRect& focus, QPainter& paint
         cell(0, row);
         cell(columns - 1, row);
     }
-}
-
-// The raised edge of a scroll bar's arrow or slider, drawn again over the classic style's: each
-// line the ratio rounded wide where the classic style draws one or two device pixels by where it
-// falls, and readable on a dark face. The classic scroll bar lights its parts with the face's
-// colour outside and the lit one inside.
-void DrawScrollBarEdge(const QStyleOption& part, QPainter& painter) {
-    const bool dark = IsDark(part.palette.color(QPalette::Button));
-    const bool raised =
-        (part.state & QStyle::State_Enabled) && !(part.state & QStyle::State_Sunken);
-    if (!raised || (painter.device()->devicePixelRatio() == 1.0 && !dark)) {
-        return;
-    }
-    const QPalette colours = dark ? ReadableBevels(part.palette) : part.palette;
-    DrawRingsOnDevicePixels(painter, part.rect, nullptr,
-                            {{colours.color(QPalette::Button), colours.color(QPalette::Shadow)},
-                             {colours.color(QPalette::Light), colours.color(QPalette::Dark)}},
-                            nullptr);
-}
-
-// The classic colours of an edge, or readable ones where those would hardly show.
-QPalette EdgeColours(const QPalette& colours) {
-    return NeedsReadableBevels(colours) ? ReadableBevels(colours) : colours;
 }
 
 } // namespace
@@ -197,66 +142,55 @@ QPalette ReadableBevels(const QPalette& colours) {
     return readable;
 }
 
-void DrawClassicEdge(QPainter& painter, const QRect& part, const QWidget& widget,
-                     const QPalette& colours, std::initializer_list<EdgeLine> lines,
-                     const QBrush* fill) {
-    const QPalette drawn = EdgeColours(colours);
-    if (painter.device()->devicePixelRatio() == 1.0) {
-        // Qt's classic shades, a line at a time, the fill with the innermost as Qt fills a panel.
-        QRect r = part;
-        qsizetype left = std::ssize(lines);
-        for (const EdgeLine& line : lines) {
-            QPalette shades(drawn);
-            shades.setColor(QPalette::Light, drawn.color(line.lit));
-            shades.setColor(QPalette::Dark, drawn.color(line.shaded));
-            qDrawShadePanel(&painter, r, shades, false, 1, --left == 0 ? fill : nullptr);
-            r.adjust(1, 1, -1, -1);
-        }
+void DrawClassicEdge(QPainter& painter, EdgeKind kind, const QRect& part, const QWidget* widget,
+                     const QPalette& palette, std::initializer_list<EdgeLine> lines, EdgeFill fill,
+                     const ClassicDrawing& classic) {
+    const bool readable = kind == EdgeKind::ScrollBarPart ? IsDark(palette.color(QPalette::Button))
+                                                          : NeedsReadableBevels(palette);
+    const QPalette colours = EdgeColours(kind, palette, readable);
+    if (IsUnscaled(painter) && !readable && classic) {
+        classic();
         return;
+    }
+    std::optional<QBrush> brush;
+    if (fill.role != QPalette::NoRole) {
+        brush = fill.style == Qt::SolidPattern ? colours.brush(fill.role)
+                                               : QBrush(colours.color(fill.role), fill.style);
     }
     QVarLengthArray<EdgeRing, 4> rings;
     for (const EdgeLine& line : lines) {
-        rings.append({drawn.color(line.lit), drawn.color(line.shaded)});
+        rings.append({colours.color(line.lit), colours.color(line.shaded)});
     }
-    DrawRingsOnDevicePixels(painter, part, &widget, std::span(rings.data(), rings.size()), fill);
+    DrawRingsOnDevicePixels(painter, part, widget, std::span(rings.data(), rings.size()),
+                            brush ? &*brush : nullptr);
 }
 
 TClassicStyle::TClassicStyle(QStyle* classic) : QProxyStyle(classic) {}
 
 void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
-    const qreal ratio = painter->device()->devicePixelRatio();
+    const auto qtDrawn = [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); };
     if (element == PE_FrameFocusRect) {
         const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
         const bool shown = (option->state & State_KeyboardFocusChange) ||
                            proxy()->styleHint(SH_UnderlineShortcut, option, widget) != 0;
-        if (ratio != 1.0 && focus != nullptr && shown) {
+        if (!IsUnscaled(*painter) && focus != nullptr && shown) {
             DrawFocusOnDevicePixels(*focus, *painter, widget);
             return;
         }
     }
-    if (element == PE_PanelLineEdit && ratio != 1.0) {
-        // The classic style fills the field from the frame's logical width, which at a fractional
-        // ratio need not be where the frame's lines, drawn on device pixels, end: at 1.25 a device
-        // pixel of the face would show between them. So the field is filled from there.
-        const auto* panel = qstyleoption_cast<const QStyleOptionFrame*>(option);
-        if (panel != nullptr &&
-            panel->lineWidth == proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget)) {
-            QStyleOption frame(*option);
-            frame.palette = EntryFrameColours(*option);
-            const QBrush field = option->palette.brush(QPalette::Base);
-            DrawEntryFrameOnDevicePixels(frame, *painter, widget, &field);
-            return;
-        }
-    }
-    if (element == PE_FrameLineEdit) {
-        if (ratio == 1.0 && !NeedsReadableBevels(option->palette)) {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
-            return;
-        }
-        QStyleOption frame(*option);
-        frame.palette = EntryFrameColours(*option);
-        DrawEntryFrameOnDevicePixels(frame, *painter, widget);
+    // The entry's frame: the classic sunken panel. The field, where the classic style fills it
+    // from the frame's logical width, which at a fractional ratio need not be where the frame's
+    // lines, drawn on device pixels, end (at 1.25 a device pixel of the face would show between
+    // them), is filled from there.
+    const auto* panel = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    const bool field =
+        element == PE_PanelLineEdit && panel != nullptr &&
+        panel->lineWidth == proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget);
+    if (element == PE_FrameLineEdit || field) {
+        DrawClassicEdge(*painter, EdgeKind::Entry, option->rect, widget, option->palette,
+                        {{QPalette::Dark, QPalette::Light}, {QPalette::Shadow, QPalette::Midlight}},
+                        {field ? QPalette::Base : QPalette::NoRole}, qtDrawn);
         return;
     }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
@@ -265,19 +199,36 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    QStyleOptionButton drawn(*button);
-    drawn.palette = EdgeColours(option->palette);
-    if (NeedsReadableBevels(option->palette)) {
-        if (element == PE_FrameDefaultButton) {
-            // Drawn in the shadow colour: the frame stands out as the caption does.
-            drawn.palette.setColor(QPalette::Shadow, option->palette.color(QPalette::ButtonText));
-        }
-    }
-    if (ratio == 1.0) {
-        QProxyStyle::drawPrimitive(element, &drawn, painter, widget);
+    if (element == PE_FrameDefaultButton) {
+        // One line short at the right and the bottom, where the classic style draws it.
+        DrawClassicEdge(*painter, EdgeKind::DefaultFrame, button->rect.adjusted(0, 0, -1, -1),
+                        widget, option->palette, {{QPalette::Shadow, QPalette::Shadow}}, {},
+                        qtDrawn);
         return;
     }
-    DrawEdgesOnDevicePixels(element, drawn, *painter, widget);
+    // The classic style draws a bevel's lines one device pixel wide at whole device pixel ratios,
+    // and one or two at fractional ones, by where each falls: drawn on device pixels instead,
+    // each line is the ratio rounded wide, as at a ratio of 1.
+    const State state = button->state;
+    const EdgeFill fill = (!(state & State_Sunken) && (state & State_On))
+                              ? EdgeFill{QPalette::Light, Qt::Dense4Pattern}
+                              : EdgeFill{QPalette::Button};
+    const bool sunken = state & (State_Sunken | State_On);
+    if ((button->features & QStyleOptionButton::DefaultButton) && (state & State_Sunken)) {
+        DrawClassicEdge(*painter, EdgeKind::Bevel, button->rect, widget, option->palette,
+                        {{QPalette::Dark, QPalette::Dark}}, fill, qtDrawn);
+    } else if (state & (State_Raised | State_On | State_Sunken)) {
+        // The classic shades: an outer and an inner line, lit from the top left when raised.
+        DrawClassicEdge(*painter, EdgeKind::Bevel, button->rect, widget, option->palette,
+                        {{sunken ? QPalette::Shadow : QPalette::Light,
+                          sunken ? QPalette::Light : QPalette::Shadow},
+                         {sunken ? QPalette::Dark : QPalette::Button,
+                          sunken ? QPalette::Button : QPalette::Dark}},
+                        fill, qtDrawn);
+    } else {
+        DrawClassicEdge(*painter, EdgeKind::Bevel, button->rect, widget, option->palette, {}, fill,
+                        qtDrawn);
+    }
 }
 
 void TClassicStyle::drawControl(ControlElement element, const QStyleOption* option,
@@ -285,7 +236,15 @@ void TClassicStyle::drawControl(ControlElement element, const QStyleOption* opti
     if (element == CE_ScrollBarSlider || element == CE_ScrollBarAddLine ||
         element == CE_ScrollBarSubLine) {
         QProxyStyle::drawControl(element, option, painter, widget);
-        DrawScrollBarEdge(*option, *painter);
+        // The raised edge of an arrow or the slider, drawn again over the classic style's: the
+        // classic scroll bar lights its parts with the face's colour outside and the lit one
+        // inside.
+        if ((option->state & State_Enabled) && !(option->state & State_Sunken)) {
+            DrawClassicEdge(
+                *painter, EdgeKind::ScrollBarPart, option->rect, nullptr, option->palette,
+                {{QPalette::Button, QPalette::Shadow}, {QPalette::Light, QPalette::Dark}}, {},
+                [] {});
+        }
         return;
     }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);

@@ -3,9 +3,8 @@
 #include <QPalette>
 #include <QProxyStyle>
 
+#include <functional>
 #include <initializer_list>
-
-class QBrush;
 
 // One line of a classic edge all round, by the palette's roles: on the lit sides (top, left) and
 // on the shaded ones (bottom, right).
@@ -14,13 +13,39 @@ struct EdgeLine {
     QPalette::ColorRole shaded;
 };
 
-// Draws a classic edge round `part`, a rectangle of `widget`, `lines` from the outside in, then
-// `fill` inside them when given, in `colours` made readable where the classic ones would hardly
-// show (ReadableBevels). At a device pixel ratio of 1 each line is the classic one pixel wide;
-// elsewhere it is drawn on device pixels, the ratio rounded wide, where the widget's outline falls.
-void DrawClassicEdge(QPainter& painter, const QRect& part, const QWidget& widget,
-                     const QPalette& colours, std::initializer_list<EdgeLine> lines,
-                     const QBrush* fill);
+// What an edge borders, which decides the colours it takes where the classic ones would hardly
+// show.
+enum class EdgeKind {
+    // A panel's or a button's bevel: ReadableBevels.
+    Bevel,
+    // A default button's frame: in the caption's colour, as the caption stands out.
+    DefaultFrame,
+    // An entry's frame, its inner shaded line in the window's colour: readable against the entry's
+    // own ground too.
+    Entry,
+    // A scroll bar's arrow or slider, over the classic style's: readable on a dark face only, a
+    // high-contrast light one keeping the classic colours.
+    ScrollBarPart,
+};
+
+// What fills an edge, by the palette's role: its brush, or its colour in `style`.
+struct EdgeFill {
+    QPalette::ColorRole role = QPalette::NoRole;
+    Qt::BrushStyle style = Qt::SolidPattern;
+};
+
+// Qt's own drawing of an edge.
+using ClassicDrawing = std::function<void()>;
+
+// The one entry for the classic look's edges, which makes both choices for each. Its colours: the
+// classic ones of `palette`, or where they would hardly show (NeedsReadableBevels) ones that stand
+// out, as `kind` has them. Its drawing: at a device pixel ratio of 1 in the classic colours,
+// `classic` where given; elsewhere `lines` round `part`, a rectangle of `widget` (or of the painter
+// when there is none), on device pixels, each the ratio rounded wide where the widget's outline
+// falls (at a ratio of 1 the classic one pixel), then `fill` inside them.
+void DrawClassicEdge(QPainter& painter, EdgeKind kind, const QRect& part, const QWidget* widget,
+                     const QPalette& palette, std::initializer_list<EdgeLine> lines,
+                     EdgeFill fill = {}, const ClassicDrawing& classic = {});
 
 // Whether the classic edges' colours of `colours` hardly show against its button face: on a dark
 // face, and on a light one whose shaded colour stands out from it less than the classic palettes'

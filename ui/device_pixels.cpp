@@ -19,6 +19,29 @@ QRect DevicePart(const QTransform& toDevice, const QRect& part, const QWidget* w
                   (part.right() - outer.right()) * u, (part.bottom() - outer.bottom()) * u);
 }
 
+// The rings of `r`, in device pixels, from the outside in, each `u` wide, as the classic shades
+// draw them one pixel wide: the lit lines stop one line short of the far corners, which the shaded
+// lines take; then `fill` inside when given.
+void DrawRings(QPainter& painter, QRect r, int u, std::span<const EdgeRing> rings,
+               const QBrush* fill) {
+    bool first = true;
+    for (const EdgeRing& ring : rings) {
+        if (first ? (r.width() < 2 * u || r.height() < 2 * u)
+                  : (r.width() <= 2 * u || r.height() <= 2 * u)) {
+            return;
+        }
+        first = false;
+        painter.fillRect(QRect(r.left(), r.top(), r.width() - u, u), ring.lit);
+        painter.fillRect(QRect(r.left(), r.top(), u, r.height() - u), ring.lit);
+        painter.fillRect(QRect(r.left(), r.bottom() + 1 - u, r.width(), u), ring.shaded);
+        painter.fillRect(QRect(r.right() + 1 - u, r.top(), u, r.height()), ring.shaded);
+        r.adjust(u, u, -u, -u);
+    }
+    if (fill != nullptr) {
+        painter.fillRect(r, *fill);
+    }
+}
+
 } // namespace
 
 OnDevicePixels::OnDevicePixels(QPainter& painter) : painter_(painter) {
@@ -39,6 +62,10 @@ void DrawOnDevicePixels(QPainter& painter, QPoint topLeft, const QPixmap& pixmap
     painter.drawPixmap(QPoint(qRound(at.x()), qRound(at.y())), devicePixels);
 }
 
+bool IsUnscaled(const QPainter& painter) {
+    return painter.device()->devicePixelRatio() == 1.0;
+}
+
 int LineWidth(qreal ratio) {
     return std::max(1, qRound(ratio));
 }
@@ -49,26 +76,6 @@ int LineWidth(const QPainter& painter) {
 
 QRect DevicePart(const QPainter& painter, const QRect& part, const QWidget* widget, int u) {
     return DevicePart(painter.deviceTransform(), part, widget, u);
-}
-
-void DrawRings(QPainter& painter, QRect r, int u, std::span<const EdgeRing> rings,
-               const QBrush* fill) {
-    bool first = true;
-    for (const EdgeRing& ring : rings) {
-        if (first ? (r.width() < 2 * u || r.height() < 2 * u)
-                  : (r.width() <= 2 * u || r.height() <= 2 * u)) {
-            return;
-        }
-        first = false;
-        painter.fillRect(QRect(r.left(), r.top(), r.width() - u, u), ring.lit);
-        painter.fillRect(QRect(r.left(), r.top(), u, r.height() - u), ring.lit);
-        painter.fillRect(QRect(r.left(), r.bottom() + 1 - u, r.width(), u), ring.shaded);
-        painter.fillRect(QRect(r.right() + 1 - u, r.top(), u, r.height()), ring.shaded);
-        r.adjust(u, u, -u, -u);
-    }
-    if (fill != nullptr) {
-        painter.fillRect(r, *fill);
-    }
 }
 
 void DrawRingsOnDevicePixels(QPainter& painter, const QRect& part, const QWidget* widget,

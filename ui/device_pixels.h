@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QRect>
 
-#include <initializer_list>
 #include <span>
 
 class QBrush;
@@ -30,6 +29,10 @@ private:
 // resampled wherever its device size is not a whole number of logical pixels.
 void DrawOnDevicePixels(QPainter& painter, QPoint topLeft, const QPixmap& pixmap);
 
+// Whether the painter draws one logical pixel to one device pixel, where the classic look's own
+// lines are exact.
+bool IsUnscaled(const QPainter& painter);
+
 // How wide a line of one logical pixel is drawn on device pixels: the ratio rounded, at least 1.
 int LineWidth(qreal ratio);
 int LineWidth(const QPainter& painter);
@@ -47,26 +50,12 @@ struct EdgeRing {
     QColor shaded;
 };
 
-// The rings of `r`, in device pixels, from the outside in, each `u` wide, as the classic shades
-// draw them one pixel wide: the lit lines stop one line short of the far corners, which the shaded
-// lines take; then `fill` inside when given.
-void DrawRings(QPainter& painter, QRect r, int u, std::span<const EdgeRing> rings,
-               const QBrush* fill);
-inline void DrawRings(QPainter& painter, QRect r, int u, std::initializer_list<EdgeRing> rings,
-                      const QBrush* fill) {
-    DrawRings(painter, r, u, std::span(rings.begin(), rings.size()), fill);
-}
-
 // Draws the rings of a classic edge round `part`, a rectangle of `widget` (or of the painter when
 // there is none), from the outside in, then `fill` inside them when given: each line the device
 // pixel ratio rounded wide, on the device pixels where the widget's outline falls, as the classic
 // look draws them one pixel wide at a ratio of 1.
 void DrawRingsOnDevicePixels(QPainter& painter, const QRect& part, const QWidget* widget,
                              std::span<const EdgeRing> rings, const QBrush* fill);
-inline void DrawRingsOnDevicePixels(QPainter& painter, const QRect& part, const QWidget* widget,
-                                    std::initializer_list<EdgeRing> rings, const QBrush* fill) {
-    DrawRingsOnDevicePixels(painter, part, widget, std::span(rings.begin(), rings.size()), fill);
-}
 
 // Inside the first `lines` lines of such an edge round `part` of `widget`, at a device pixel ratio
 // of `ratio`: the whole logical pixels that no line covers, the widget's position in its window

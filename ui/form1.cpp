@@ -34,12 +34,14 @@ std::string ToUtf8(QString text) {
     return text.toUtf8().toStdString();
 }
 
-// The row's font goes on before the control's text, which is otherwise laid out in the window's
-// font first, for nothing.
-void ApplyFont(const ControlRow& row, QWidget& control) {
+// The row's font and text on `control`. The font goes on first: the text is otherwise laid out in
+// the window's font first, for nothing.
+template <class Control> Control* Captioned(const ControlRow& row, Control* control) {
     if (row.font == ControlFont::Large) {
-        control.setFont(StoredFont(Form1Window.largeFontPixelHeight));
+        control->setFont(StoredFont(Form1Window.largeFontPixelHeight));
     }
+    control->setText(QString::fromUtf8(row.text));
+    return control;
 }
 
 QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
@@ -57,26 +59,14 @@ QWidget* CreateControl(const ControlRow& row, QWidget* parent) {
             panel->MakeGroup();
         }
         panel->SetSelectable(row.use == PanelUse::Copyable);
-        ApplyFont(row, *panel);
-        panel->setText(QString::fromUtf8(row.text));
-        return panel;
+        return Captioned(row, panel);
     }
-    case ControlClass::Label: {
-        auto* label = new TLabel(parent);
-        ApplyFont(row, *label);
-        label->setText(QString::fromUtf8(row.text));
-        return label;
-    }
-    case ControlClass::Edit: {
-        auto* edit = new TEdit(parent);
-        ApplyFont(row, *edit);
-        edit->setText(QString::fromUtf8(row.text));
-        return edit;
-    }
+    case ControlClass::Label:
+        return Captioned(row, new TLabel(parent));
+    case ControlClass::Edit:
+        return Captioned(row, new TEdit(parent));
     case ControlClass::BitBtn: {
-        auto* button = new TBitBtn(parent);
-        ApplyFont(row, *button);
-        button->setText(QString::fromUtf8(row.text));
+        auto* button = Captioned(row, new TBitBtn(parent));
         button->SetGlyph(*row.glyph);
         return button;
     }

@@ -123,16 +123,15 @@ void TPanel::LayOutCaption(QTextLayout& layout, qreal ratio) const {
 
 void TPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QBrush& face = palette().brush(QPalette::Button);
     if (singleBorder_) {
-        DrawClassicEdge(painter, rect(), *this, palette(),
+        DrawClassicEdge(painter, EdgeKind::Bevel, rect(), this, palette(),
                         {{QPalette::Dark, QPalette::Light},
                          {QPalette::Shadow, QPalette::Midlight},
                          {QPalette::Light, QPalette::Dark}},
-                        &face);
+                        {QPalette::Button});
     } else {
-        DrawClassicEdge(painter, rect(), *this, palette(), {{QPalette::Light, QPalette::Dark}},
-                        &face);
+        DrawClassicEdge(painter, EdgeKind::Bevel, rect(), this, palette(),
+                        {{QPalette::Light, QPalette::Dark}}, {QPalette::Button});
     }
     if (text().isEmpty()) {
         return;
