@@ -73,7 +73,6 @@ class TestAccessibleInterfaces : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void controlsReadAsQtControls_data();
     void controlsReadAsQtControls();
     void windowReadsAsQtWindow();
@@ -83,11 +82,6 @@ private slots:
     void assistBehindBox_data();
     void assistBehindBox();
 };
-
-void TestAccessibleInterfaces::initTestCase() {
-    // Amounts are read with the comma, whatever the test machine's locale says.
-    SetGroupSeparator(',');
-}
 
 void TestAccessibleInterfaces::controlsReadAsQtControls_data() {
     QTest::addColumn<ControlId>("control");

@@ -137,7 +137,6 @@ class TestClassicStyle : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void readableBevels_data();
     void readableBevels();
     void buttonsOnPalette_data();
@@ -154,11 +153,6 @@ private slots:
     void edgesOnHighContrast_data();
     void edgesOnHighContrast();
 };
-
-void TestClassicStyle::initTestCase() {
-    // Amounts are read with the comma, whatever the test machine's locale says.
-    SetGroupSeparator(',');
-}
 
 void TestClassicStyle::readableBevels_data() {
     QTest::addColumn<QPalette>("palette");

@@ -36,7 +36,6 @@ class TestEdit : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void autoSelect_data();
     void autoSelect();
     void entryTakesAnyLength();
@@ -49,11 +48,6 @@ private slots:
     void contextMenuIsJapanese_data();
     void contextMenuIsJapanese();
 };
-
-void TestEdit::initTestCase() {
-    // Amounts are read with the comma, whatever the test machine's locale says.
-    SetGroupSeparator(',');
-}
 
 void TestEdit::autoSelect_data() {
     QTest::addColumn<FocusBy>("by");

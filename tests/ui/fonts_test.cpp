@@ -155,7 +155,6 @@ void TestFonts::window() {
 
 void TestWindowFonts::initTestCase() {
     japanese_ = qEnvironmentVariable(JapaneseFontVariable).split(u',', Qt::SkipEmptyParts);
-    SetGroupSeparator(',');
 }
 
 // The stored family maps to the configuration's Japanese family first, or to none.

@@ -82,7 +82,6 @@ class TestForm1 : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void firstShow();
     void shownInactive();
     void calculate_data();
@@ -102,11 +101,6 @@ private slots:
     void noNativeChildWindows_data();
     void noNativeChildWindows();
 };
-
-void TestForm1::initTestCase() {
-    // Amounts are read with the comma, whatever the test machine's locale says.
-    SetGroupSeparator(',');
-}
 
 void TestForm1::firstShow() {
     TForm1 form;

@@ -16,15 +16,9 @@ class TestKeyRules : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void keys_data();
     void keys();
 };
-
-void TestKeyRules::initTestCase() {
-    // Amounts are read with the comma, whatever the test machine's locale says.
-    SetGroupSeparator(',');
-}
 
 void TestKeyRules::keys_data() {
     QTest::addColumn<ControlId>("focus");

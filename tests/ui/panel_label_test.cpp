@@ -54,7 +54,6 @@ class TestPanelLabel : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void longTotalShrinks_data();
     void longTotalShrinks();
     void copyTotal_data();
@@ -64,11 +63,6 @@ private slots:
     void keysAfterClickOnTotal_data();
     void keysAfterClickOnTotal();
 };
-
-void TestPanelLabel::initTestCase() {
-    // Amounts are read with the comma, whatever the test machine's locale says.
-    SetGroupSeparator(',');
-}
 
 void TestPanelLabel::longTotalShrinks_data() {
     QTest::addColumn<QString>("total");
