@@ -9,7 +9,7 @@ import math
 import os
 
 from desktop import Atspi, Skipped, TestFailure, check
-from run_e2e import GENERAL, NOTICE, STUDENT, TITLE, closes, fare_window
+from run_e2e import GENERAL, NOTICE, STUDENT, TITLE, closes, fare_window, type_counts
 
 SCALES = (1, 1.25, 1.5, 2)
 
@@ -44,10 +44,7 @@ def boxes_at_scales(desktop, program):
         after = settled_picture(desktop, scale)
         figures.append((scale, "error box", *compare(before, after, desktop)))
         keep(figures[-1], before, after)
-        desktop.type("2")
-        desktop.keys("Tab")
-        desktop.wait_focus(form, STUDENT)
-        desktop.type("3")
+        type_counts(desktop, form, "2", "3")
         desktop.keys("Return")
         desktop.wait_text(c["panel5"], "8,800", f"the total at {scale}")
         closes(desktop, f"Alt+C at {scale}", "alt+c")
@@ -55,10 +52,7 @@ def boxes_at_scales(desktop, program):
         # Zero in both entries: the notice, after which the window shows what it showed.
         form, c = fare_window(desktop, program)
         desktop.wait_focus(form, GENERAL)
-        desktop.type("0")
-        desktop.keys("Tab")
-        desktop.wait_focus(form, STUDENT)
-        desktop.type("0")
+        type_counts(desktop, form, "0", "0")
         desktop.wait_text(c["edit2"], "0", "the student count")
         before = settled_picture(desktop, scale)
         desktop.keys("Return")

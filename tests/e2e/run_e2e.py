@@ -90,14 +90,19 @@ def first_show(desktop, program):
             node = node.get_parent()
 
 
+def type_counts(desktop, form, general, student):
+    """Types `general`, Tab, and `student` once the student entry has the focus."""
+    desktop.type(general)
+    desktop.keys("Tab")
+    desktop.wait_focus(form, STUDENT)
+    desktop.type(student)
+
+
 def calculate(desktop, program):
     """2, Tab, 3, Enter gives 8,800, and the focus stays in the entry where Enter was pressed."""
     form, c = fare_window(desktop, program)
     desktop.wait_focus(form, GENERAL)
-    desktop.type("2")
-    desktop.keys("Tab")
-    desktop.wait_focus(form, STUDENT)
-    desktop.type("3")
+    type_counts(desktop, form, "2", "3")
     desktop.keys("Return")
     desktop.wait_text(c["panel5"], "8,800", "the total")
     desktop.wait_focus(form, STUDENT)
