@@ -105,6 +105,41 @@ void DrawFocusOnDevicePixels(const QStyleOptionFocusRect& focus, QPainter& paint
     }
 }
 
+// A button's default frame and its bevel, through the one entry for edges. The classic style
+// draws a bevel's lines one device pixel wide at whole device pixel ratios, and one or two at
+// fractional ones, by where each falls: drawn on device pixels instead, each line is the ratio
+// rounded wide, as at a ratio of 1.
+void DrawButtonEdge(QStyle::PrimitiveElement element, const QStyleOptionButton& button,
+                    QPainter& painter, const QWidget* widget, const ClassicDrawing& qtDrawn) {
+    using enum QStyle::StateFlag;
+    if (element == QStyle::PE_FrameDefaultButton) {
+        // One line short at the right and the bottom, where the classic style draws it.
+        DrawClassicEdge(painter, EdgeKind::DefaultFrame, button.rect.adjusted(0, 0, -1, -1), widget,
+                        button.palette, {{QPalette::Shadow, QPalette::Shadow}}, {}, qtDrawn);
+        return;
+    }
+    const QStyle::State state = button.state;
+    const EdgeFill fill = (!(state & State_Sunken) && (state & State_On))
+                              ? EdgeFill{QPalette::Light, Qt::Dense4Pattern}
+                              : EdgeFill{QPalette::Button};
+    const bool sunken = state & (State_Sunken | State_On);
+    if ((button.features & QStyleOptionButton::DefaultButton) && (state & State_Sunken)) {
+        DrawClassicEdge(painter, EdgeKind::Bevel, button.rect, widget, button.palette,
+                        {{QPalette::Dark, QPalette::Dark}}, fill, qtDrawn);
+    } else if (state & (State_Raised | State_On | State_Sunken)) {
+        // The classic shades: an outer and an inner line, lit from the top left when raised.
+        DrawClassicEdge(painter, EdgeKind::Bevel, button.rect, widget, button.palette,
+                        {{sunken ? QPalette::Shadow : QPalette::Light,
+                          sunken ? QPalette::Light : QPalette::Shadow},
+                         {sunken ? QPalette::Dark : QPalette::Button,
+                          sunken ? QPalette::Button : QPalette::Dark}},
+                        fill, qtDrawn);
+    } else {
+        DrawClassicEdge(painter, EdgeKind::Bevel, button.rect, widget, button.palette, {}, fill,
+                        qtDrawn);
+    }
+}
+
 } // namespace
 
 // The classic bevels and default frame are drawn in the shadow, dark, midlight and light colours,
@@ -199,36 +234,7 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    if (element == PE_FrameDefaultButton) {
-        // One line short at the right and the bottom, where the classic style draws it.
-        DrawClassicEdge(*painter, EdgeKind::DefaultFrame, button->rect.adjusted(0, 0, -1, -1),
-                        widget, option->palette, {{QPalette::Shadow, QPalette::Shadow}}, {},
-                        qtDrawn);
-        return;
-    }
-    // The classic style draws a bevel's lines one device pixel wide at whole device pixel ratios,
-    // and one or two at fractional ones, by where each falls: drawn on device pixels instead,
-    // each line is the ratio rounded wide, as at a ratio of 1.
-    const State state = button->state;
-    const EdgeFill fill = (!(state & State_Sunken) && (state & State_On))
-                              ? EdgeFill{QPalette::Light, Qt::Dense4Pattern}
-                              : EdgeFill{QPalette::Button};
-    const bool sunken = state & (State_Sunken | State_On);
-    if ((button->features & QStyleOptionButton::DefaultButton) && (state & State_Sunken)) {
-        DrawClassicEdge(*painter, EdgeKind::Bevel, button->rect, widget, option->palette,
-                        {{QPalette::Dark, QPalette::Dark}}, fill, qtDrawn);
-    } else if (state & (State_Raised | State_On | State_Sunken)) {
-        // The classic shades: an outer and an inner line, lit from the top left when raised.
-        DrawClassicEdge(*painter, EdgeKind::Bevel, button->rect, widget, option->palette,
-                        {{sunken ? QPalette::Shadow : QPalette::Light,
-                          sunken ? QPalette::Light : QPalette::Shadow},
-                         {sunken ? QPalette::Dark : QPalette::Button,
-                          sunken ? QPalette::Button : QPalette::Dark}},
-                        fill, qtDrawn);
-    } else {
-        DrawClassicEdge(*painter, EdgeKind::Bevel, button->rect, widget, option->palette, {}, fill,
-                        qtDrawn);
-    }
+    DrawButtonEdge(element, *button, *painter, widget, qtDrawn);
 }
 
 void TClassicStyle::drawControl(ControlElement element, const QStyleOption* option,
@@ -252,43 +258,48 @@ void TClassicStyle::drawControl(ControlElement element, const QStyleOption* opti
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
+    DrawIconLabel(*button, *painter, widget);
+}
+
+void TClassicStyle::DrawIconLabel(const QStyleOptionButton& button, QPainter& painter,
+                                  const QWidget* widget) const {
     // The icon as the classic style asks for it, and where it puts it.
-    QIcon::Mode mode = (button->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
-    if (mode == QIcon::Normal && (button->state & State_HasFocus)) {
+    QIcon::Mode mode = (button.state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+    if (mode == QIcon::Normal && (button.state & State_HasFocus)) {
         mode = QIcon::Active;
     }
-    const QIcon::State state = (button->state & State_On) ? QIcon::On : QIcon::Off;
-    const qreal ratio = painter->device()->devicePixelRatio();
-    const QPixmap pixmap = button->icon.pixmap(button->iconSize, ratio, mode, state);
+    const QIcon::State state = (button.state & State_On) ? QIcon::On : QIcon::Off;
+    const qreal ratio = painter.device()->devicePixelRatio();
+    const QPixmap pixmap = button.icon.pixmap(button.iconSize, ratio, mode, state);
     const QSize logical = (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
     int flags = Qt::AlignVCenter | Qt::TextShowMnemonic;
-    if (styleHint(SH_UnderlineShortcut, button, widget) == 0) {
+    if (styleHint(SH_UnderlineShortcut, &button, widget) == 0) {
         flags |= Qt::TextHideMnemonic;
     }
     int labelWidth = logical.width();
-    if (!button->text.isEmpty()) {
-        labelWidth += button->fontMetrics.boundingRect(button->rect, flags, button->text).width() +
-                      GlyphSpacing;
+    if (!button.text.isEmpty()) {
+        labelWidth +=
+            button.fontMetrics.boundingRect(button.rect, flags, button.text).width() + GlyphSpacing;
     }
-    const QRect contents = button->rect;
+    const QRect contents = button.rect;
     QRect iconRect(contents.x() + (contents.width() - labelWidth) / 2,
                    contents.y() + (contents.height() - logical.height()) / 2, logical.width(),
                    logical.height());
-    iconRect = visualRect(button->direction, contents, iconRect);
-    if (button->state & (State_On | State_Sunken)) {
-        iconRect.translate(pixelMetric(PM_ButtonShiftHorizontal, button, widget),
-                           pixelMetric(PM_ButtonShiftVertical, button, widget));
+    iconRect = visualRect(button.direction, contents, iconRect);
+    if (button.state & (State_On | State_Sunken)) {
+        iconRect.translate(pixelMetric(PM_ButtonShiftHorizontal, &button, widget),
+                           pixelMetric(PM_ButtonShiftVertical, &button, widget));
     }
 
     // The caption where the classic style puts it, beside a blank of the icon's size.
     QPixmap blank(pixmap.size());
     blank.fill(Qt::transparent);
     blank.setDevicePixelRatio(pixmap.devicePixelRatio());
-    QStyleOptionButton captionOnly(*button);
+    QStyleOptionButton captionOnly(button);
     captionOnly.icon = QIcon(blank);
-    QProxyStyle::drawControl(element, &captionOnly, painter, widget);
+    QProxyStyle::drawControl(CE_PushButtonLabel, &captionOnly, &painter, widget);
 
-    DrawOnDevicePixels(*painter, iconRect.topLeft(), pixmap);
+    DrawOnDevicePixels(painter, iconRect.topLeft(), pixmap);
 }
 
 QIcon TClassicStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,

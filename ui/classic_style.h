@@ -6,6 +6,8 @@
 #include <functional>
 #include <initializer_list>
 
+class QStyleOptionButton;
+
 // One line of a classic edge all round, by the palette's roles: on the lit sides (top, left) and
 // on the shaded ones (bottom, right).
 struct EdgeLine {
@@ -77,6 +79,11 @@ public:
     // The error box's icon is the classic stop sign, drawn for the face as the buttons' glyphs are.
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+
+private:
+    // A button's caption where the classic style puts it, and its icon on whole device pixels.
+    void DrawIconLabel(const QStyleOptionButton& button, QPainter& painter,
+                       const QWidget* widget) const;
 };
 
 // Makes a TClassicStyle the application's style, once, so that every window is drawn in it, the
