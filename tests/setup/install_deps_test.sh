@@ -52,6 +52,17 @@ if ! enter /bin/bash -c true 2>/dev/null; then
     echo "skipped: neither chroot nor a user namespace can enter a throwaway root here"
     exit 77
 fi
+# The machine's own package and locale tools are out of reach in there, by name or by path, before
+# any stand-in is written: a case can only ever call the stand-ins.
+reached=$(enter /bin/bash -c 'for tool in apt-get dpkg dpkg-query locale-gen sudo su; do
+    for path in "$(type -P "$tool")" {/usr,}/{bin,sbin}/"$tool"; do
+        [ -n "$path" ] && [ -e "$path" ] && echo "$path"
+    done
+done; true')
+if [ -n "$reached" ]; then
+    echo "FAIL $name: the throwaway root reaches this machine's ${reached//$'\n'/ }"
+    exit 1
+fi
 
 stub() {
     printf '#!/bin/sh\n%s\n' "$2" >"$stubs/$1"
