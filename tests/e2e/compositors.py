@@ -297,10 +297,17 @@ class KWinDesktop(_Compositor):
         self._x_server = os.environ["DISPLAY"] = self._start_xvfb()
         width, height = self.SIZE
         # The program's X display is Xwayland's, not this one.
+        # KWin's title bar is KWin's, not the program's, and its corners may be drawn anew as the
+        # focus comes back from a box: the window goes without it, by a rule of its own.
+        config = os.path.join(self._dir, "kwin-config")
+        os.mkdir(config)
+        with open(os.path.join(config, "kwinrulesrc"), "w", encoding="utf-8") as f:
+            f.write("[General]\ncount=1\nrules=1\n\n[1]\nDescription=kippu\nnoborder=true\n"
+                    "noborderrule=2\nwmclass=kippu\nwmclassmatch=2\n")
         self._await_session("kwin", lambda script: [
             kwin, "--x11-display", self._x_server, "--xwayland", "--socket", "kippu-wayland",
             "--width", str(width), "--height", str(height), "--no-lockscreen",
-            f"--exit-with-session={script}"])
+            f"--exit-with-session={script}"], env=dict(os.environ, XDG_CONFIG_HOME=config))
         self._connect_bus("org.kde.KWin")
         self._keyboard = _EisKeyboard(self._bus)
 
